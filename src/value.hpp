@@ -1,0 +1,113 @@
+// The Descriptor value: the tree that the relaxed JSON reader builds and the
+// JSON text writer walks. Value-semantic: copying a Value copies the tree,
+// so no tree can hold itself.
+#pragma once
+
+#include <gmpxx.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+namespace um {
+
+struct Null {
+  bool operator==(const Null&) const = default;
+};
+
+/// The reader's value for the keyword undefined and for an elided array
+/// element. JSON text cannot hold it.
+struct Undefined {
+  bool operator==(const Undefined&) const = default;
+};
+
+/// An exact decimal number: a number that a double cannot hold closely
+/// enough. Finite values are `digits` x 10^`exponent`; JSON text cannot hold it.
+struct Decimal {
+  enum class Form { Finite, Infinity, NaN };
+  Form form = Form::Finite;
+  bool negative = false;
+  std::string digits = "0";  // ASCII digits, no leading zero unless "0"
+  long long exponent = 0;
+  bool operator==(const Decimal&) const = default;
+};
+
+using Integer = mpz_class;
+using String = std::u32string;
+
+class Value;
+struct Member;
+using Array = std::vector<Value>;
+
+/// Members in the order in which their keys first occur. Keys are strings or
+/// numbers; two keys are the same key when they are equal as values (numbers
+/// by numeric value across kinds, every NaN one key, a string never equal to
+/// a number).
+class Object {
+ public:
+  /// Sets `key` to `value`. A new key is appended; a repeated key keeps its
+  /// place and its first key form and takes the new value. Constant time.
+  void set(Value key, Value value);
+
+  /// The member whose key is the same key as `key`, or nullptr.
+  const Value* find(const Value& key) const;
+  Value* find(const Value& key);
+
+  const std::vector<Member>& members() const { return members_; }
+  std::size_t size() const { return members_.size(); }
+  bool empty() const { return members_.empty(); }
+  bool operator==(const Object& other) const;
+
+ private:
+  std::vector<Member> members_;
+  std::unordered_map<std::u32string, std::size_t> index_;
+};
+
+class Value {
+ public:
+  using Storage = std::variant<Null, bool, Integer, double, Decimal, String, Array, Object, Undefined>;
+
+  Value() = default;
+  Value(Null v) : storage_(v) {}
+  Value(bool v) : storage_(v) {}
+  Value(Integer v) : storage_(std::move(v)) {}
+  Value(double v) : storage_(v) {}
+  Value(Decimal v) : storage_(std::move(v)) {}
+  Value(String v) : storage_(std::move(v)) {}
+  Value(const char32_t* v) : storage_(String(v)) {}
+  Value(Array v) : storage_(std::move(v)) {}
+  Value(Object v) : storage_(std::move(v)) {}
+  Value(Undefined v) : storage_(v) {}
+
+  template <class T>
+  bool is() const { return std::holds_alternative<T>(storage_); }
+  template <class T>
+  const T& as() const { return std::get<T>(storage_); }
+  template <class T>
+  T& as() { return std::get<T>(storage_); }
+
+  const Storage& storage() const { return storage_; }
+  Storage& storage() { return storage_; }
+
+  /// Structural equality (for tests): same kinds, same contents, members in
+  /// the same order. NaN doubles compare equal to each other here.
+  bool operator==(const Value& other) const;
+
+ private:
+  Storage storage_;
+};
+
+struct Member {
+  Value key;
+  Value value;
+  bool operator==(const Member&) const = default;
+};
+
+/// The identity under which an object key is looked up: equal for keys that
+/// are the same key. Only strings and numbers are keys.
+std::u32string key_identity(const Value& key);
+
+}  // namespace um

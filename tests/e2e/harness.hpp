@@ -1,0 +1,58 @@
+// Runs the real binary as a child process and inspects what it leaves behind:
+// stdout, stderr, exit status, and files in a fresh temporary folder.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct RunResult {
+  std::string out;
+  std::string err;
+  int status = -1;  // exit status, or -1 when killed by a signal
+};
+
+struct RunOptions {
+  std::vector<std::string> args;      // after argument 0
+  std::optional<std::string> input;   // standard input; nothing = /dev/null
+  std::filesystem::path cwd;          // empty = the test's own
+  std::optional<unsigned> as_user;    // run under this uid/gid (needs root)
+  int timeout_seconds = 120;
+};
+
+/// Runs the tool (UM_BINARY) and waits for it.
+RunResult run_tool(const RunOptions& options);
+
+/// The last line of a text (without its line break).
+std::string last_line(const std::string& text);
+
+/// A fresh folder under the system's temporary folder, removed on destruction.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  /// Writes `bytes` to path()/relative, creating folders on the way.
+  std::filesystem::path write(const std::string& relative, const std::string& bytes) const;
+  std::filesystem::path mkdir(const std::string& relative) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string read_bytes(const std::filesystem::path& file);
+
+/// UTF-16LE with the mark FF FE, line feeds as CR LF: what the manifest file
+/// holds for an ASCII/UTF-8 JSON text.
+std::string utf16_manifest(const std::string& utf8_text);
+
+/// True when the tests run as root and a child can drop to an unprivileged uid.
+bool can_drop_privileges();
+inline constexpr unsigned kNobody = 65534;
+
+}  // namespace e2e
