@@ -52,8 +52,8 @@ RootSplit split_root(std::u32string_view text) {
       if (share_end != server_end + 1) {
         if (share_end == std::u32string::npos) share_end = body.size();
         RootSplit split;
-        split.drive = prefix.empty() ? body.substr(0, share_end)
-                                     : prefix + body.substr(1, share_end - 1);
+        split.drive =
+            prefix.empty() ? body.substr(0, share_end) : prefix + body.substr(1, share_end - 1);
         split.root = kSeparator;
         if (share_end < body.size()) split.rest = body.substr(share_end + 1);
         return split;
