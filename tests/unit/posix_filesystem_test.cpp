@@ -3,12 +3,11 @@
 // that are not UTF-8, whole-file reads, truncating writes, write failures and
 // the current folder in Windows form.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
-
-#include <gtest/gtest.h>
 
 #include "platform/filesystem.hpp"
 #include "temp_tree.hpp"
@@ -63,19 +62,17 @@ TEST(PosixFileSystemErrors, MapErrnoOntoKindAndPythonStyleMessage) {
       {"missing", "missing\\x.uplugin", FsErrorKind::NotFound,
        "[Errno 2] No such file or directory"},
       {"below a file", "plain.txt\\x", FsErrorKind::NotAFolder, "[Errno 20] Not a directory"},
-      {"link loop", "loop", FsErrorKind::LinkLoop,
-       "[Errno 40] Too many levels of symbolic links"},
+      {"link loop", "loop", FsErrorKind::LinkLoop, "[Errno 40] Too many levels of symbolic links"},
   };
   FileSystem& fs = system_file_system();
   for (const ErrnoCase& c : cases) {
     SCOPED_TRACE(c.label);
     const std::u32string path = windows_form(tree.root()) + U"\\" + unicode::from_utf8(c.relative);
     const std::string message = std::string(c.reason) + ": '" + utf8(path) + "'";
-    for (const FsError& error : {error_of([&] { fs.is_folder(path); }),
-                                 error_of([&] { fs.is_regular_file(path); }),
-                                 error_of([&] { fs.file_size(path); }),
-                                 error_of([&] { fs.list_folder(path); }),
-                                 error_of([&] { fs.open_read(path); })}) {
+    for (const FsError& error :
+         {error_of([&] { fs.is_folder(path); }), error_of([&] { fs.is_regular_file(path); }),
+          error_of([&] { fs.file_size(path); }), error_of([&] { fs.list_folder(path); }),
+          error_of([&] { fs.open_read(path); })}) {
       EXPECT_EQ(error.error_kind(), c.kind);
       EXPECT_EQ(error.kind(), "OSError");
       EXPECT_EQ(error.message(), message);
@@ -89,15 +86,18 @@ TEST(PosixFileSystemErrors, PermissionRefusalAsUnprivilegedUser) {
   std::filesystem::permissions(tree / "closed", std::filesystem::perms::none);
   const std::u32string closed = windows_form(tree / "closed");
   bool skipped = false;
-  const std::string result = testing::run_as_nobody(tree, [&] {
-    FileSystem& fs = system_file_system();
-    std::string seen;
-    for (const FsError& error : {error_of([&] { fs.list_folder(closed); }),
-                                 error_of([&] { fs.is_folder(closed + U"\\inner.txt"); })}) {
-      seen += (error.permission_denied() ? "refused " : "other ") + error.message() + "\n";
-    }
-    return seen;
-  }, skipped);
+  const std::string result = testing::run_as_nobody(
+      tree,
+      [&] {
+        FileSystem& fs = system_file_system();
+        std::string seen;
+        for (const FsError& error : {error_of([&] { fs.list_folder(closed); }),
+                                     error_of([&] { fs.is_folder(closed + U"\\inner.txt"); })}) {
+          seen += (error.permission_denied() ? "refused " : "other ") + error.message() + "\n";
+        }
+        return seen;
+      },
+      skipped);
   if (skipped) GTEST_SKIP() << "cannot run as uid/gid 65534 here";
   EXPECT_EQ(result, "refused [Errno 13] Permission denied: '" + utf8(closed) + "'\n" +
                         "refused [Errno 13] Permission denied: '" + utf8(closed) +
@@ -105,7 +105,8 @@ TEST(PosixFileSystemErrors, PermissionRefusalAsUnprivilegedUser) {
 }
 
 TEST(PosixFileSystemErrors, UndecodableBytesInMessageAreEscaped) {
-  const std::u32string path = U"/nonexistent-um/bad" + std::u32string(1, char32_t{0xDCFF}) + U"name";
+  const std::u32string path =
+      U"/nonexistent-um/bad" + std::u32string(1, char32_t{0xDCFF}) + U"name";
   const FsError error = error_of([&] { system_file_system().file_size(path); });
   EXPECT_EQ(error.message(),
             "[Errno 2] No such file or directory: '/nonexistent-um/bad\\udcffname'");
@@ -164,8 +165,8 @@ TEST(PosixFileSystemNames, NameThatIsNotUtf8RoundTrips) {
   TempTree tree;
   const std::string raw_name = "bad\xff\xc3(.uplugin";
   {
-    const int fd = ::open((tree.root().string() + "/" + raw_name).c_str(),
-                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int fd =
+        ::open((tree.root().string() + "/" + raw_name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::write(fd, "raw", 3), 3);
     ::close(fd);

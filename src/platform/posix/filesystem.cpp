@@ -5,6 +5,8 @@
 // name that is not UTF-8 round-trips. Errors carry errno mapped onto the
 // seam's kinds and a message in the familiar "[Errno N] reason: 'path'" form.
 // All POSIX calls of the tool's file handling live in this file.
+#include "platform/filesystem.hpp"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,7 +17,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/filesystem.hpp"
 #include "unicode.hpp"
 
 namespace um {
@@ -29,13 +30,19 @@ constexpr mode_t kNewFileMode = 0666;
 
 FsErrorKind kind_of(int error_number) {
   switch (error_number) {
-    case ENOENT: return FsErrorKind::NotFound;
-    case ENOTDIR: return FsErrorKind::NotAFolder;
-    case EBADF: return FsErrorKind::BadHandle;
-    case ELOOP: return FsErrorKind::LinkLoop;
+    case ENOENT:
+      return FsErrorKind::NotFound;
+    case ENOTDIR:
+      return FsErrorKind::NotAFolder;
+    case EBADF:
+      return FsErrorKind::BadHandle;
+    case ELOOP:
+      return FsErrorKind::LinkLoop;
     case EACCES:
-    case EPERM: return FsErrorKind::PermissionDenied;
-    default: return FsErrorKind::Other;
+    case EPERM:
+      return FsErrorKind::PermissionDenied;
+    default:
+      return FsErrorKind::Other;
   }
 }
 
@@ -226,8 +233,8 @@ class PosixFileSystem final : public FileSystem {
   }
 
   std::unique_ptr<OutputFile> open_write(const std::u32string& path) override {
-    const int fd = open_retrying(os_path(path), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                                 kNewFileMode);
+    const int fd =
+        open_retrying(os_path(path), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kNewFileMode);
     if (fd < 0) fail(errno, path);
     return std::make_unique<PosixOutputFile>(fd);
   }
