@@ -1,8 +1,152 @@
-// Placeholder until this module is built.
-#include <stdexcept>
+// The descriptor search. It walks the search folder and every folder below it
+// that is reached through real folders (never through symbolic links) and
+// collects, in search order, each entry named "*.uplugin" that is a regular
+// file. A visit of a folder lists it twice: once to take its matches, once to
+// descend into its subfolders, so all matches of a folder come before anything
+// below it. The walk keeps its own stack of pending listings instead of
+// recursing, so a deep tree cannot exhaust the call stack; at most one listing
+// is open at a time, since each listing arrives whole.
 #include "search.hpp"
 
+#include <optional>
+#include <string>
+#include <unordered_set>
+
+#include "unicode.hpp"
+
 namespace um {
-bool matches_uplugin_name(std::u32string_view) { throw std::logic_error("search not built yet"); }
-std::vector<Path> find_uplugins(FileSystem&, const Path&, const std::function<void()>&) { throw std::logic_error("search not built yet"); }
+namespace {
+
+constexpr std::u32string_view kSuffix = U".uplugin";
+constexpr char32_t kDotlessSmallI = U'\u0131';
+// Joins lower-cased parts into one set key; no name can hold it.
+constexpr char32_t kKeySeparator = U'\0';
+
+/// A folder whose visit is under way: its descent listing and how far the
+/// descent has got.
+struct Pending {
+  Path folder;
+  std::u32string key;  // the folder's lower-cased parts, for the produced-path set
+  std::vector<FolderEntry> entries;
+  std::size_t next = 0;
+};
+
+class Search {
+ public:
+  Search(FileSystem& fs, const std::function<void()>& check_interrupt)
+      : fs_(fs), check_interrupt_(check_interrupt) {}
+
+  std::vector<Path> run(const Path& main_folder) {
+    std::u32string key;
+    for (const std::u32string& part : main_folder.parts()) append_key(key, part);
+    begin_visit(main_folder, std::move(key));
+    while (!stack_.empty()) {
+      Pending& top = stack_.back();
+      if (top.next == top.entries.size()) {
+        stack_.pop_back();
+        continue;
+      }
+      const FolderEntry& entry = top.entries[top.next++];
+      bool folder = entry.is_folder;
+      if (entry.is_symlink) {
+        const Path target = top.folder.append(entry.name);
+        // A link to a folder is never entered, yet its folder test is still
+        // made: a permission refusal there ends the visit of this folder
+        // (its parent goes on), and errors that are not tolerated pass on.
+        try {
+          fs_.is_folder(target.text());
+        } catch (const FsError& error) {
+          if (error.permission_denied()) {
+            stack_.pop_back();
+            continue;
+          }
+          if (!error.tolerated()) throw;
+        }
+        folder = false;
+      }
+      if (!folder) continue;
+      Path child = top.folder.append(entry.name);
+      std::u32string child_key = top.key;
+      append_key(child_key, entry.name);
+      begin_visit(child, std::move(child_key));  // may grow the stack: `top` is not used after
+    }
+    return std::move(uplugins_);
+  }
+
+ private:
+  static void append_key(std::u32string& key, std::u32string_view part) {
+    key += kKeySeparator;
+    key += unicode::full_lower(part);
+  }
+
+  // Lists a folder, or gives nothing when the listing is refused for lack of
+  // permission.
+  std::optional<std::vector<FolderEntry>> list(const Path& folder) {
+    if (check_interrupt_) check_interrupt_();
+    try {
+      return fs_.list_folder(folder.text());
+    } catch (const FsError& error) {
+      if (error.permission_denied()) return std::nullopt;
+      throw;
+    }
+  }
+
+  // The match step of `folder`, then its descent listing pushed for the walk.
+  void begin_visit(const Path& folder, std::u32string key) {
+    if (std::optional<std::vector<FolderEntry>> entries = list(folder)) {
+      for (const FolderEntry& entry : *entries) {
+        if (!matches_uplugin_name(entry.name)) continue;
+        std::u32string match_key = key;
+        append_key(match_key, entry.name);
+        if (produced_.contains(match_key)) continue;
+        Path match = folder.append(entry.name);
+        bool regular = false;
+        try {
+          regular = fs_.is_regular_file(match.text());
+        } catch (const FsError& error) {
+          if (!error.tolerated()) throw;  // a permission refusal ends the run too
+        }
+        if (regular) uplugins_.push_back(std::move(match));
+        produced_.insert(std::move(match_key));
+      }
+    }
+    if (std::optional<std::vector<FolderEntry>> entries = list(folder)) {
+      stack_.push_back(Pending{folder, std::move(key), std::move(*entries)});
+    }
+  }
+
+  FileSystem& fs_;
+  const std::function<void()>& check_interrupt_;
+  std::vector<Path> uplugins_;
+  std::unordered_set<std::u32string> produced_;
+  std::vector<Pending> stack_;
+};
+
+}  // namespace
+
+bool matches_uplugin_name(std::u32string_view name) {
+  if (name.size() < kSuffix.size()) return false;
+  const std::u32string_view tail = name.substr(name.size() - kSuffix.size());
+  if (tail[0] != kSuffix[0]) return false;  // the dot is compared exactly
+  for (std::size_t i = 1; i < kSuffix.size(); ++i) {
+    const char32_t c = tail[i];
+    const char32_t wanted = kSuffix[i];
+    if (unicode::simple_lower(c) == wanted) continue;
+    if (wanted == U'i' && c == kDotlessSmallI) continue;
+    return false;
+  }
+  return true;
+}
+
+std::vector<Path> find_uplugins(FileSystem& fs, const Path& main_folder,
+                                const std::function<void()>& check_interrupt) {
+  try {
+    if (!fs.is_folder(main_folder.text())) return {};
+  } catch (const FsError& error) {
+    if (error.tolerated()) return {};
+    throw;
+  }
+  return Search(fs, check_interrupt).run(main_folder);
+}
+
 }  // namespace um
