@@ -9,6 +9,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <memory>
@@ -23,6 +24,14 @@ namespace {
 constexpr const char* kTarget = "UTF-32LE";
 constexpr std::string_view kNoConverterPrefix = "no converter for encoding: ";
 constexpr std::string_view kGb2312Converter = "EUC-CN";
+constexpr unsigned char kEsc = 0x1B;
+constexpr unsigned char kShiftOut = 0x0E;
+constexpr unsigned char kShiftIn = 0x0F;
+// The escape sequences (after ESC) that each encoding allows: ASCII, JIS X
+// 0201 Roman, JIS C 6226 and JIS X 0208 for Japanese; the KS C 5601
+// designation for Korean.
+constexpr std::array<std::string_view, 4> kJapaneseEscapes{"(B", "(J", "$@", "$B"};
+constexpr std::array<std::string_view, 1> kKoreanEscapes{"$)C"};
 
 /// An open iconv descriptor, closed on every way out.
 class Converter {
@@ -91,6 +100,81 @@ ByteTable build_byte_table(std::string_view iconv_name) {
   return table;
 }
 
+/// Converts `part` (a prefix of `bytes`) through iconv. A sequence cut off
+/// at the end of `part` is incomplete, or illegal when `cut_is_illegal`.
+std::u32string convert_strictly(const Codec& codec, std::string_view bytes,
+                                std::string_view part, bool cut_is_illegal) {
+  Converter converter(codec.iconv_name);
+  std::u32string text;
+  text.reserve(part.size());
+  char buffer[16384];
+  // iconv takes a non-const input pointer but does not write through it.
+  char* in_p = const_cast<char*>(part.data());
+  size_t in_left = part.size();
+  bool flushed = false;
+  while (!flushed) {
+    char* out_p = buffer;
+    size_t out_left = sizeof buffer;
+    const bool at_end = in_left == 0;
+    const size_t result = at_end
+        ? iconv(converter.get(), nullptr, nullptr, &out_p, &out_left)
+        : iconv(converter.get(), &in_p, &in_left, &out_p, &out_left);
+    const int error = result == static_cast<size_t>(-1) ? errno : 0;
+    for (const char* q = buffer; q + 4 <= out_p; q += 4) text.push_back(utf32le_at(q));
+    const std::size_t at = static_cast<std::size_t>(in_p - part.data());
+    if (error == EINVAL && !cut_is_illegal) {
+      throw decode_failure(codec.label, bytes, at, part.size(), reason::kIncompleteMultibyte);
+    }
+    if (error != 0 && error != E2BIG) {
+      throw decode_failure(codec.label, bytes, at, at + 1, reason::kIllegalMultibyte);
+    }
+    if (at_end && error == 0) flushed = true;
+  }
+  return text;
+}
+
+bool in_range(unsigned char c, unsigned char low, unsigned char high) {
+  return c >= low && c <= high;
+}
+
+/// The offset of the first byte that glibc's converter lets through but the
+/// encoding does not allow, or npos. glibc's EUC-KR, EUC-JP and Big5 pass
+/// bytes 80..A0 on as C1 controls although none of them is a lead or trail
+/// byte there (EUC-JP keeps 8E and 8F as single shifts), so UHC text would
+/// come out of EUC-KR as controls and letters; its ISO-2022-JP and -KR pass
+/// on an ESC that opens no escape sequence of the encoding, and ISO-2022-JP
+/// passes on the shifts SO and SI, which it does not use.
+std::size_t first_stray(std::string_view iconv_name, std::string_view bytes) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  std::size_t i = 0;
+  if (iconv_name == "EUC-KR") {
+    for (; i < bytes.size(); ++i) {
+      if (in_range(byte(i), 0x80, 0xA0)) return i;
+    }
+  } else if (iconv_name == "EUC-JP") {
+    for (; i < bytes.size(); ++i) {
+      if (in_range(byte(i), 0x80, 0xA0) && byte(i) != 0x8E && byte(i) != 0x8F) return i;
+    }
+  } else if (iconv_name == "BIG5") {
+    for (; i < bytes.size(); ++i) {
+      if (byte(i) == 0x80) return i;
+    }
+  } else if (iconv_name == "ISO-2022-JP" || iconv_name == "ISO-2022-KR") {
+    const bool japanese = iconv_name == "ISO-2022-JP";
+    for (; i < bytes.size(); ++i) {
+      const unsigned char c = byte(i);
+      if (japanese && (c == kShiftOut || c == kShiftIn)) return i;
+      if (c != kEsc) continue;
+      const std::string_view rest = bytes.substr(i + 1);
+      const auto opens = [&](std::string_view escape) { return rest.starts_with(escape); };
+      const bool known = japanese ? std::any_of(kJapaneseEscapes.begin(), kJapaneseEscapes.end(), opens)
+                                  : std::any_of(kKoreanEscapes.begin(), kKoreanEscapes.end(), opens);
+      if (!known) return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
 std::mutex table_mutex;
 
 }  // namespace
@@ -118,36 +202,12 @@ std::u32string decode_single_byte(const Codec& codec, std::string_view bytes) {
 }
 
 std::u32string decode_multi_byte(const Codec& codec, std::string_view bytes) {
-  Converter converter(codec.iconv_name);
-  std::u32string text;
-  text.reserve(bytes.size());
-  char buffer[16384];
-  // iconv takes a non-const input pointer but does not write through it.
-  char* in_p = const_cast<char*>(bytes.data());
-  size_t in_left = bytes.size();
-  bool flushed = false;
-  while (!flushed) {
-    char* out_p = buffer;
-    size_t out_left = sizeof buffer;
-    const bool at_end = in_left == 0;
-    const size_t result = at_end
-        ? iconv(converter.get(), nullptr, nullptr, &out_p, &out_left)
-        : iconv(converter.get(), &in_p, &in_left, &out_p, &out_left);
-    const int error = result == static_cast<size_t>(-1) ? errno : 0;
-    for (const char* q = buffer; q + 4 <= out_p; q += 4) text.push_back(utf32le_at(q));
-    const std::size_t at = static_cast<std::size_t>(in_p - bytes.data());
-    if (error == EILSEQ) {
-      throw decode_failure(codec.label, bytes, at, at + 1, reason::kIllegalMultibyte);
-    }
-    if (error == EINVAL) {
-      throw decode_failure(codec.label, bytes, at, bytes.size(), reason::kIncompleteMultibyte);
-    }
-    if (error != 0 && error != E2BIG) {
-      throw decode_failure(codec.label, bytes, at, at + 1, reason::kIllegalMultibyte);
-    }
-    if (at_end && error == 0) flushed = true;
-  }
-  return text;
+  const std::size_t stray = first_stray(codec.iconv_name, bytes);
+  if (stray == std::string_view::npos) return convert_strictly(codec, bytes, bytes, false);
+  // The bytes before the stray one must decode on their own, or their own
+  // fault comes first; a sequence they leave open is cut by the stray byte.
+  convert_strictly(codec, bytes, bytes.substr(0, stray), true);
+  throw decode_failure(codec.label, bytes, stray, stray + 1, reason::kIllegalMultibyte);
 }
 
 char32_t gb2312_char(unsigned char row, unsigned char cell) {
