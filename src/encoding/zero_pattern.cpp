@@ -14,7 +14,11 @@
 //     feed and carriage return (binary data of small numbers looks like
 //     zero-padded controls);
 //   - for UTF-16, units whose low byte alone is zero (U+xx00, which is what
-//     ASCII read in the wrong byte order gives) are rare against them.
+//     ASCII read in the wrong byte order gives) are rare against them;
+//   - for UTF-16, the other units are not mostly two ASCII bytes: that is
+//     what 8-bit text with a few NUL bytes gives when read as UTF-16, while
+//     Cyrillic, Greek, Hebrew, ... never has an ASCII high byte and CJK does
+//     for only about a fifth of its characters.
 // UTF-32 is tried before UTF-16, since UTF-32 of Latin text is also valid
 // UTF-16 with U+0000 in every other unit; of two UTF-16 orders that both fit,
 // the one with more zero high bytes wins. ASCII with a few NUL bytes fails
@@ -39,6 +43,9 @@ constexpr std::size_t kMinBasicShare = 10;
 constexpr std::size_t kMaxControlShare = 8;
 // At most 1 in kMaxSwappedShare of them is matched by a U+xx00 unit.
 constexpr std::size_t kMaxSwappedShare = 4;
+// At most kMaxAsciiPairs4ths / 4 of the units above U+00FF are two ASCII
+// bytes.
+constexpr std::size_t kMaxAsciiPairs4ths = 3;
 
 struct UnitSurvey {
   bool valid = true;
@@ -46,7 +53,13 @@ struct UnitSurvey {
   std::size_t basic = 0;     // U+0001..U+00FF
   std::size_t controls = 0;  // of those, controls other than \t \n \f \r
   std::size_t swapped = 0;   // U+0100..U+FF00 with a zero low byte
+  std::size_t wide = 0;      // units above U+00FF (UTF-16 only)
+  std::size_t ascii_pairs = 0;  // of those, two ASCII text bytes
 };
+
+bool is_ascii_text_byte(char32_t b) {
+  return (b >= 0x20 && b <= 0x7E) || b == U'\t' || b == U'\n' || b == U'\r';
+}
 
 bool is_control(char32_t c) {
   return (c < 0x20 && c != U'\t' && c != U'\n' && c != U'\f' && c != U'\r') || c == 0x7F;
@@ -75,10 +88,15 @@ UnitSurvey survey_utf16(std::string_view bytes) {
       if (unit >= 0xDC00 || i + 2 >= n) return {false};
       const char32_t low = load_unit(p + i + 2, 2, kOrder);
       if (low < 0xDC00 || low > 0xDFFF) return {false};
+      ++survey.wide;
       i += 2;
       continue;
     }
     count_unit(unit, survey);
+    if (unit > 0xFF) {
+      ++survey.wide;
+      if (is_ascii_text_byte(unit >> 8) && is_ascii_text_byte(unit & 0xFF)) ++survey.ascii_pairs;
+    }
   }
   return survey;
 }
@@ -100,7 +118,8 @@ UnitSurvey survey_utf32(std::string_view bytes) {
 
 bool looks_like_text(const UnitSurvey& s) {
   return s.valid && s.units > 0 && s.basic > 0 && s.basic * kMinBasicShare >= s.units &&
-         s.controls * kMaxControlShare <= s.basic && s.swapped * kMaxSwappedShare <= s.basic;
+         s.controls * kMaxControlShare <= s.basic && s.swapped * kMaxSwappedShare <= s.basic &&
+         s.ascii_pairs * 4 <= s.wide * kMaxAsciiPairs4ths;
 }
 
 }  // namespace
