@@ -20,8 +20,8 @@
 //     Cyrillic, Greek, Hebrew, ... never has an ASCII high byte and CJK does
 //     for only about a fifth of its characters.
 // UTF-32 is tried before UTF-16, since UTF-32 of Latin text is also valid
-// UTF-16 with U+0000 in every other unit; of two UTF-16 orders that both fit,
-// the one with more zero high bytes wins. ASCII with a few NUL bytes fails
+// UTF-16 with U+0000 in every other unit; little-endian is tried before
+// big-endian, and when both fit it has the more zero high bytes. ASCII with a few NUL bytes fails
 // the share of U+0001..U+00FF units, and 8-bit text or junk fails the
 // validity or the share. UTF-16 text in a script outside Latin-1 (Cyrillic,
 // CJK, ...) is named when at least a tenth of its characters are ASCII, as
@@ -130,12 +130,11 @@ std::optional<std::string_view> zero_pattern_name(std::string_view bytes) {
     if (looks_like_text(survey_utf32<ByteOrder::kBig>(bytes))) return kUtf32Be;
   }
   if (bytes.size() % 2 != 0) return std::nullopt;
-  const UnitSurvey little = survey_utf16<ByteOrder::kLittle>(bytes);
-  const UnitSurvey big = survey_utf16<ByteOrder::kBig>(bytes);
-  const bool little_fits = looks_like_text(little);
-  const bool big_fits = looks_like_text(big);
-  if (little_fits && (!big_fits || little.basic >= big.basic)) return kUtf16Le;
-  if (big_fits) return kUtf16Be;
+  // The big-endian U+0001..U+00FF units are the little-endian U+xx00 ones,
+  // which a fitting little-endian reading holds to a quarter of its own; so
+  // when little-endian fits, big-endian cannot have more zero high bytes.
+  if (looks_like_text(survey_utf16<ByteOrder::kLittle>(bytes))) return kUtf16Le;
+  if (looks_like_text(survey_utf16<ByteOrder::kBig>(bytes))) return kUtf16Be;
   return std::nullopt;
 }
 
