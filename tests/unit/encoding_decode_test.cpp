@@ -3,6 +3,8 @@
 // apart, and the way a name selects its codec.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "encoding/decode_text.hpp"
 #include "encoding_test_support.hpp"
 
@@ -113,6 +115,30 @@ TEST(CodecSelection, MarksAreRemovedOnlyByTheirOwnCodec) {
   EXPECT_EQ(decoded("UTF-8-SIG", "A"), "A");
   EXPECT_EQ(decoded("UTF-16", hex("41 00")), "A");
   EXPECT_EQ(decoded("UTF-32", hex("41 00 00 00")), "A");
+}
+
+TEST(CodecSelection, EveryCodecFailsCleanlyOnJunk) {
+  const char* names[] = {
+      "UTF-8-SIG", "UTF-32", "UTF-16", "utf-32be", "utf-32le", "utf-16be", "utf-16le",
+      "HZ-GB-2312", "ISO-2022-JP", "ISO-2022-KR", "utf-8", "SHIFT_JIS", "CP932", "EUC-JP",
+      "GB2312", "EUC-KR", "CP949", "Big5", "Johab", "windows-1251", "KOI8-R", "ISO-8859-5",
+      "MacCyrillic", "IBM866", "IBM855", "ISO-8859-7", "windows-1253", "TIS-620", "ISO-8859-9",
+      "windows-1255", "ISO-8859-8", "ISO-8859-1", "ascii", "Windows-1252", "Windows-1254",
+      "ISO-8859-2", "ISO-8859-6", "ISO-8859-11", "WINDOWS-1250", "WINDOWS-1256", "WINDOWS-1257",
+      "WINDOWS-1258", "IBM852", "MAC-CENTRALEUROPE", "VISCII"};
+  std::mt19937 engine(42);
+  for (int round = 0; round < 40; ++round) {
+    std::string bytes(1 + engine() % 300, '\0');
+    // Half the rounds 7-bit, where the escape encodings do their work.
+    const unsigned mask = round % 2 == 0 ? 0x7F : 0xFF;
+    for (char& b : bytes) b = static_cast<char>(engine() & mask);
+    for (const char* name : names) {
+      const std::string result = decoded(name, bytes);
+      if (result.starts_with("!")) {
+        EXPECT_TRUE(result.starts_with("!UnicodeDecodeError: '")) << name << ": " << result;
+      }
+    }
+  }
 }
 
 }  // namespace
