@@ -21,11 +21,14 @@
 //     for only about a fifth of its characters.
 // UTF-32 is tried before UTF-16, since UTF-32 of Latin text is also valid
 // UTF-16 with U+0000 in every other unit; little-endian is tried before
-// big-endian, and when both fit it has the more zero high bytes. ASCII with a few NUL bytes fails
-// the share of U+0001..U+00FF units, and 8-bit text or junk fails the
-// validity or the share. UTF-16 text in a script outside Latin-1 (Cyrillic,
-// CJK, ...) is named when at least a tenth of its characters are ASCII, as
-// the markup of a descriptor always is; bare CJK prose is not.
+// big-endian, and when both fit it has the more zero high bytes.
+//
+// ASCII with a few NUL bytes fails the share of U+0001..U+00FF units or, when
+// short, the ASCII-pair test; 8-bit text and junk fail the validity or the
+// share. UTF-16 in a script outside Latin-1 (Cyrillic, CJK, ...) is named
+// when at least a tenth of its characters are ASCII, as the markup of a
+// descriptor always is (and Cyrillic prose with its spaces); bare CJK prose
+// without spaces or ASCII punctuation is not.
 #include "encoding/detect_rules.hpp"
 #include "encoding/utf.hpp"
 
