@@ -1,0 +1,196 @@
+// US-ASCII, UTF-8, UTF-16 and UTF-32, strict. Each decoder sizes its output
+// once and runs a single pass; UTF-8 and ASCII take eight ASCII bytes at a
+// time while they can, since descriptor text is mostly ASCII.
+#include "encoding/utf.hpp"
+
+#include <cstdint>
+#include <cstring>
+
+#include "encoding/decode_failure.hpp"
+
+namespace um::encoding {
+namespace {
+
+constexpr std::string_view kAsciiLabel = "ascii";
+constexpr std::string_view kUtf8Label = "utf-8";
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+unsigned char byte_at(std::string_view bytes, std::size_t i) {
+  return static_cast<unsigned char>(bytes[i]);
+}
+
+bool eight_ascii(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return (word & kHighBits) == 0;
+}
+
+/// One UTF-8 sequence at bytes[i] (a byte above 7F): its code point and
+/// length, or the part that is wrong and why.
+struct Utf8Step {
+  char32_t code_point = 0;
+  std::size_t length = 0;         // 0: invalid
+  std::size_t bad_end = 0;        // end of the offending part when invalid
+  std::string_view why;
+};
+
+Utf8Step utf8_step(std::string_view bytes, std::size_t i) {
+  const std::size_t n = bytes.size();
+  const unsigned char lead = byte_at(bytes, i);
+  Utf8Step step;
+  std::size_t length;
+  unsigned char low = 0x80, high = 0xBF;  // range of the second byte
+  if (lead < 0xC2) {
+    step.bad_end = i + 1;
+    step.why = reason::kInvalidStart;
+    return step;
+  } else if (lead < 0xE0) {
+    length = 2;
+    step.code_point = lead & 0x1F;
+  } else if (lead < 0xF0) {
+    length = 3;
+    step.code_point = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;   // overlong
+    if (lead == 0xED) high = 0x9F;  // encoded surrogates
+  } else if (lead < 0xF5) {
+    length = 4;
+    step.code_point = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;   // overlong
+    if (lead == 0xF4) high = 0x8F;  // above U+10FFFF
+  } else {
+    step.bad_end = i + 1;
+    step.why = reason::kInvalidStart;
+    return step;
+  }
+  for (std::size_t k = 1; k < length; ++k) {
+    if (i + k >= n) {
+      step.bad_end = n;
+      step.why = reason::kUnexpectedEnd;
+      return step;
+    }
+    const unsigned char c = byte_at(bytes, i + k);
+    const bool fits = k == 1 ? (c >= low && c <= high) : (c & 0xC0) == 0x80;
+    if (!fits) {
+      step.bad_end = i + k;
+      step.why = reason::kInvalidContinuation;
+      return step;
+    }
+    step.code_point = (step.code_point << 6) | (c & 0x3F);
+  }
+  step.length = length;
+  return step;
+}
+
+}  // namespace
+
+std::u32string decode_ascii(std::string_view bytes) {
+  std::u32string text(bytes.size(), U'\0');
+  char32_t* out = text.data();
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const unsigned char c = byte_at(bytes, i);
+    if (c >= 0x80) throw decode_failure(kAsciiLabel, bytes, i, i + 1, reason::kNotAscii);
+    out[i] = c;
+  }
+  return text;
+}
+
+std::u32string decode_utf8(std::string_view bytes, std::size_t skip) {
+  std::u32string text(bytes.size() - skip, U'\0');
+  char32_t* out = text.data();
+  const std::size_t n = bytes.size();
+  std::size_t i = skip;
+  while (i < n) {
+    while (i + 8 <= n && eight_ascii(bytes.data() + i)) {
+      for (int k = 0; k < 8; ++k) *out++ = byte_at(bytes, i + k);
+      i += 8;
+    }
+    if (i >= n) break;
+    const unsigned char c = byte_at(bytes, i);
+    if (c < 0x80) {
+      *out++ = c;
+      ++i;
+      continue;
+    }
+    const Utf8Step step = utf8_step(bytes, i);
+    if (step.length == 0) throw decode_failure(kUtf8Label, bytes, i, step.bad_end, step.why);
+    *out++ = step.code_point;
+    i += step.length;
+  }
+  text.resize(static_cast<std::size_t>(out - text.data()));
+  return text;
+}
+
+bool is_well_formed_utf8(std::string_view bytes) {
+  const std::size_t n = bytes.size();
+  std::size_t i = 0;
+  while (i < n) {
+    while (i + 8 <= n && eight_ascii(bytes.data() + i)) i += 8;
+    if (i >= n) break;
+    if (byte_at(bytes, i) < 0x80) {
+      ++i;
+      continue;
+    }
+    const Utf8Step step = utf8_step(bytes, i);
+    if (step.length == 0) return false;
+    i += step.length;
+  }
+  return true;
+}
+
+std::u32string decode_utf16(std::string_view bytes, std::size_t skip, ByteOrder order,
+                            std::string_view label) {
+  const std::size_t n = bytes.size();
+  const std::size_t whole_end = skip + (n - skip) / 2 * 2;
+  std::u32string text((n - skip) / 2, U'\0');
+  char32_t* out = text.data();
+  const char* p = bytes.data();
+  std::size_t i = skip;
+  while (i < whole_end) {
+    const char32_t unit = load_unit(p + i, 2, order);
+    if (unit < 0xD800 || unit > 0xDFFF) {
+      *out++ = unit;
+      i += 2;
+      continue;
+    }
+    if (unit >= 0xDC00) throw decode_failure(label, bytes, i, i + 2, reason::kIllegalEncoding);
+    if (i + 2 >= whole_end) {
+      if (whole_end < n) break;  // the odd byte is reported below
+      throw decode_failure(label, bytes, i, n, reason::kUnexpectedEnd);
+    }
+    const char32_t low = load_unit(p + i + 2, 2, order);
+    if (low < 0xDC00 || low > 0xDFFF) {
+      throw decode_failure(label, bytes, i, i + 2, reason::kIllegalSurrogate);
+    }
+    *out++ = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+    i += 4;
+  }
+  if (whole_end < n) {
+    // A unit cut off at the end, perhaps after a high surrogate waiting for
+    // its pair.
+    throw decode_failure(label, bytes, i, n, reason::kTruncated);
+  }
+  text.resize(static_cast<std::size_t>(out - text.data()));
+  return text;
+}
+
+std::u32string decode_utf32(std::string_view bytes, std::size_t skip, ByteOrder order,
+                            std::string_view label) {
+  const std::size_t n = bytes.size();
+  const std::size_t units = (n - skip) / 4;
+  std::u32string text(units, U'\0');
+  const char* p = bytes.data();
+  for (std::size_t u = 0; u < units; ++u) {
+    const std::size_t i = skip + u * 4;
+    const char32_t value = load_unit(p + i, 4, order);
+    if (value > 0x10FFFF) throw decode_failure(label, bytes, i, i + 4, reason::kOutOfRange);
+    if (value >= 0xD800 && value <= 0xDFFF) {
+      throw decode_failure(label, bytes, i, i + 4, reason::kSurrogateCodePoint);
+    }
+    text[u] = value;
+  }
+  const std::size_t tail = skip + units * 4;
+  if (tail < n) throw decode_failure(label, bytes, tail, n, reason::kTruncated);
+  return text;
+}
+
+}  // namespace um::encoding

@@ -1,0 +1,95 @@
+// The hand-written Unicode codecs at their edges: the first invalid sequence
+// fails with Python's wording and the offset in the whole input.
+#include <gtest/gtest.h>
+
+#include "encoding_test_support.hpp"
+
+namespace um::encoding {
+namespace {
+
+using testing::code_points_or_failure;
+using testing::hex;
+
+struct UtfCase {
+  const char* name;
+  const char* bytes;   // hex
+  const char* result;  // code points, or "!" + failure
+};
+
+class UtfEdges : public ::testing::TestWithParam<UtfCase> {};
+
+TEST_P(UtfEdges, DecodeOrFail) {
+  const UtfCase& c = GetParam();
+  EXPECT_EQ(code_points_or_failure(c.name, hex(c.bytes)), c.result)
+      << c.name << " " << c.bytes;
+}
+
+#define UDE "!UnicodeDecodeError: "
+const UtfCase kUtfCases[] = {
+    // UTF-8: the limits of each sequence length.
+    {"utf-8", "00 7F", "U+0000 U+007F"},
+    {"utf-8", "C2 80 DF BF", "U+0080 U+07FF"},
+    {"utf-8", "E0 A0 80 ED 9F BF EE 80 80 EF BF BF", "U+0800 U+D7FF U+E000 U+FFFF"},
+    {"utf-8", "F0 90 80 80 F4 8F BF BF", "U+10000 U+10FFFF"},
+    {"utf-8", "", ""},
+    // UTF-8 faults.
+    {"utf-8", "C0 80", UDE "'utf-8' codec can't decode byte 0xc0 in position 0: invalid start byte"},
+    {"utf-8", "41 80", UDE "'utf-8' codec can't decode byte 0x80 in position 1: invalid start byte"},
+    {"utf-8", "F5 80 80 80", UDE "'utf-8' codec can't decode byte 0xf5 in position 0: invalid start byte"},
+    {"utf-8", "FF", UDE "'utf-8' codec can't decode byte 0xff in position 0: invalid start byte"},
+    {"utf-8", "E0 80 80", UDE "'utf-8' codec can't decode byte 0xe0 in position 0: invalid continuation byte"},
+    {"utf-8", "F0 80 80 80", UDE "'utf-8' codec can't decode byte 0xf0 in position 0: invalid continuation byte"},
+    {"utf-8", "ED A0 80", UDE "'utf-8' codec can't decode byte 0xed in position 0: invalid continuation byte"},
+    {"utf-8", "F4 90 80 80", UDE "'utf-8' codec can't decode byte 0xf4 in position 0: invalid continuation byte"},
+    {"utf-8", "E2 82 41", UDE "'utf-8' codec can't decode bytes in position 0-1: invalid continuation byte"},
+    {"utf-8", "E2 82", UDE "'utf-8' codec can't decode bytes in position 0-1: unexpected end of data"},
+    {"utf-8", "41 F0 9F 98", UDE "'utf-8' codec can't decode bytes in position 1-3: unexpected end of data"},
+    {"utf-8", "C3", UDE "'utf-8' codec can't decode byte 0xc3 in position 0: unexpected end of data"},
+    // Past the eight-byte ASCII stride, offsets stay exact.
+    {"utf-8", "30 31 32 33 34 35 36 37 38 39 41 42 43 44 45 46 C3 A9 FE",
+     UDE "'utf-8' codec can't decode byte 0xfe in position 18: invalid start byte"},
+    // The mark of UTF-8-SIG counts in the offset.
+    {"UTF-8-SIG", "EF BB BF 41 FF", UDE "'utf-8' codec can't decode byte 0xff in position 4: invalid start byte"},
+    {"UTF-8-SIG", "EF BB BF EF BB BF", "U+FEFF"},
+    // UTF-16.
+    {"utf-16le", "3D D8 00 DE 41 00", "U+1F600 U+0041"},
+    {"utf-16be", "D8 3D DE 00 00 41", "U+1F600 U+0041"},
+    {"utf-16le", "00 DE 41 00", UDE "'utf-16-le' codec can't decode bytes in position 0-1: illegal encoding"},
+    {"utf-16le", "3D D8 41 00", UDE "'utf-16-le' codec can't decode bytes in position 0-1: illegal UTF-16 surrogate"},
+    {"utf-16le", "3D D8 3D D8 00 DE", UDE "'utf-16-le' codec can't decode bytes in position 0-1: illegal UTF-16 surrogate"},
+    {"utf-16le", "41 00 3D D8", UDE "'utf-16-le' codec can't decode bytes in position 2-3: unexpected end of data"},
+    {"utf-16le", "41 00 42", UDE "'utf-16-le' codec can't decode byte 0x42 in position 2: truncated data"},
+    {"utf-16le", "41 00 3D D8 00", UDE "'utf-16-le' codec can't decode bytes in position 2-4: truncated data"},
+    {"utf-16be", "41", UDE "'utf-16-be' codec can't decode byte 0x41 in position 0: truncated data"},
+    {"UTF-16", "FE FF D8 00", UDE "'utf-16-be' codec can't decode bytes in position 2-3: unexpected end of data"},
+    {"UTF-16", "FF FE FF FE 41 00", "U+FEFF U+0041"},
+    // UTF-32.
+    {"utf-32le", "FF FF 10 00 00 00 00 00", "U+10FFFF U+0000"},
+    {"utf-32be", "00 10 FF FF 00 00 D7 FF", "U+10FFFF U+D7FF"},
+    {"utf-32le", "41 00 00 00 00 00 11 00",
+     UDE "'utf-32-le' codec can't decode bytes in position 4-7: code point not in range(0x110000)"},
+    {"utf-32be", "00 00 DF FF",
+     UDE "'utf-32-be' codec can't decode bytes in position 0-3: code point in surrogate code point range(0xd800, 0xe000)"},
+    {"utf-32le", "41 00 00 00 42", UDE "'utf-32-le' codec can't decode byte 0x42 in position 4: truncated data"},
+    {"UTF-32", "00 00 FE FF 00 00 D8 00",
+     UDE "'utf-32-be' codec can't decode bytes in position 4-7: code point in surrogate code point range(0xd800, 0xe000)"},
+    // US-ASCII.
+    {"ascii", "00 41 7F", "U+0000 U+0041 U+007F"},
+    {"ascii", "41 80", UDE "'ascii' codec can't decode byte 0x80 in position 1: ordinal not in range(128)"},
+};
+#undef UDE
+
+INSTANTIATE_TEST_SUITE_P(Table, UtfEdges, ::testing::ValuesIn(kUtfCases));
+
+TEST(Utf8, LongMixedTextRoundTrips) {
+  std::string bytes;
+  std::u32string expected;
+  for (int i = 0; i < 1000; ++i) {
+    bytes += "abcdefghij\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
+    expected += U"abcdefghij\u00E9\u20AC\U0001F600";
+  }
+  EXPECT_EQ(decode_with(std::string_view("utf-8"), bytes), expected);
+}
+
+}  // namespace
+}  // namespace um::encoding
