@@ -109,13 +109,15 @@ class Reader {
   // Where a finished value goes.
   enum class Slot : unsigned char { Top, Element, Key, MemberValue };
 
+  // An open object or array. Its elements (for an object, keys and values
+  // alternating) sit on the shared value stack from `start` on, so one buffer
+  // serves every container and each finished container is built at its exact
+  // size.
   struct Frame {
+    std::size_t start = 0;
+    Slot slot = Slot::Top;  // the slot this container fills when it is complete
     bool is_object = false;
     bool value_seen = false;
-    Slot slot = Slot::Top;  // the slot this container fills when it is complete
-    Array array;
-    Object object;
-    Value key;
   };
 
   bool at_end() const { return pos_ >= text_.size(); }
@@ -176,9 +178,7 @@ class Reader {
   // white space has been skipped and the text has not ended.
   Value read_value_tree() {
     enum class Step { ReadValue, Completed, Pass };
-    std::vector<Frame> stack;
-    Slot slot = Slot::Top;
-    Value done;
+    Slot slot = Slot::Top;  // where the value being read, or just finished, goes
     Step step = Step::ReadValue;
     for (;;) {
       switch (step) {
@@ -186,53 +186,46 @@ class Reader {
           if (at_end()) fail(message::kUnexpectedEnd);
           char32_t c = peek();
           if (c != U'{' && c != U'[') {
-            done = read_scalar(c, slot == Slot::Key);
+            if (slot == Slot::Top) return read_scalar(c, false);
+            values_.push_back(read_scalar(c, slot == Slot::Key));
             step = Step::Completed;
             break;
           }
-          if (stack.size() >= kMaxDepth) throw LimitExceeded{};
+          if (frames_.size() >= kMaxDepth) throw LimitExceeded{};
           ++pos_;
-          Frame& frame = stack.emplace_back();
-          frame.is_object = c == U'{';
-          frame.slot = slot;
+          frames_.push_back(Frame{values_.size(), slot, c == U'{', false});
           skip_space();
-          if (!at_end() && peek() == closing_bracket(frame)) {
+          if (!at_end() && peek() == closing_bracket(frames_.back())) {
             ++pos_;
-            done = finish(stack, slot);
+            if (Value* top = close_container(slot)) return std::move(*top);
             step = Step::Completed;
           } else {
             step = Step::Pass;
           }
           break;
         }
-        case Step::Completed: {
-          if (slot == Slot::Top) return done;
-          Frame& frame = stack.back();
+        case Step::Completed: {  // values_.back() is the value just finished for `slot`
+          Frame& frame = frames_.back();
+          step = Step::Pass;
           if (slot == Slot::MemberValue) {
             skip_space();
-            frame.object.set(std::move(frame.key), std::move(done));
-            step = Step::Pass;
             break;
           }
           if (frame.value_seen) fail(message::kMissingComma);
           frame.value_seen = true;
           skip_space();
-          if (slot == Slot::Element) {
-            frame.array.push_back(std::move(done));
-            step = Step::Pass;
-            break;
-          }
-          if (!done.is<String>() && !is_number_key(done)) fail(message::kBadKey);
+          if (slot == Slot::Element) break;
+          const Value& key = values_.back();
+          if (!key.is<String>() && !is_number_key(key)) fail(message::kBadKey);
           if (at_end() || peek() != U':') fail(message::kMissingColon);
           ++pos_;
           skip_space();
-          frame.key = std::move(done);
           slot = Slot::MemberValue;
           step = Step::ReadValue;
           break;
         }
         case Step::Pass: {
-          Frame& frame = stack.back();
+          Frame& frame = frames_.back();
           skip_space();
           if (at_end()) fail(frame.is_object ? message::kObjectNotTerminated : message::kArrayNotTerminated);
           char32_t c = peek();
@@ -240,13 +233,13 @@ class Reader {
           if (c == U',') {
             if (!frame.value_seen) {
               if (frame.is_object) fail(message::kOmittedObjectElement);
-              frame.array.push_back(Value(Undefined{}));
+              values_.push_back(Value(Undefined{}));
             }
             ++pos_;
             frame.value_seen = false;
           } else if (c == close) {
             ++pos_;
-            done = finish(stack, slot);
+            if (Value* top = close_container(slot)) return std::move(*top);
             step = Step::Completed;
           } else if (c == U']' || c == U'}') {
             fail(expected_bracket_message(close, c));
@@ -262,13 +255,30 @@ class Reader {
 
   static char32_t closing_bracket(const Frame& frame) { return frame.is_object ? U'}' : U']'; }
 
-  // Pops the innermost container and gives its value and the slot it fills.
-  static Value finish(std::vector<Frame>& stack, Slot& slot) {
-    Frame& frame = stack.back();
-    Value value = frame.is_object ? Value(std::move(frame.object)) : Value(std::move(frame.array));
+  // Builds the innermost open container from its part of the value stack and
+  // sets `slot` to the slot it fills. A top-level container is returned (it
+  // lives in top_); any other is pushed on the value stack and nullptr returned.
+  Value* close_container(Slot& slot) {
+    Frame frame = frames_.back();
+    frames_.pop_back();
+    auto first = values_.begin() + static_cast<std::ptrdiff_t>(frame.start);
+    Value value;
+    if (frame.is_object) {
+      Object object;
+      object.reserve((values_.size() - frame.start) / 2);
+      for (auto it = first; it != values_.end(); it += 2) object.set(std::move(*it), std::move(*(it + 1)));
+      value = Value(std::move(object));
+    } else {
+      value = Value(Array(std::make_move_iterator(first), std::make_move_iterator(values_.end())));
+    }
+    values_.erase(first, values_.end());
     slot = frame.slot;
-    stack.pop_back();
-    return value;
+    if (slot == Slot::Top) {
+      top_ = std::move(value);
+      return &top_;
+    }
+    values_.push_back(std::move(value));
+    return nullptr;
   }
 
   Value read_scalar(char32_t c, bool key_slot) {
@@ -448,6 +458,9 @@ class Reader {
 
   std::u32string_view text_;
   std::size_t pos_ = 0;
+  std::vector<Frame> frames_;
+  std::vector<Value> values_;
+  Value top_;
 };
 
 ErrorRecord unexpected_failure() {
