@@ -71,6 +71,7 @@ constexpr std::size_t kIndexedSize = 16;
 bool same_key(const Value& a, const Value& b) {
   bool a_string = a.is<String>(), b_string = b.is<String>();
   if (a_string || b_string) return a_string && b_string && a.as<String>() == b.as<String>();
+  if (a.is<Integer>() && b.is<Integer>()) return a.as<Integer>() == b.as<Integer>();
   return key_identity(a) == key_identity(b);
 }
 

@@ -431,7 +431,7 @@ class Reader {
     while (!at_end() && is_decimal_run_char(peek())) ++pos_;
     if (pos_ == start) fail(message::kMissingNumber);
     std::u32string_view run = text_.substr(start, pos_ - start);
-    DecimalOutcome outcome = convert_decimal_run(run, negative);
+    DecimalOutcome outcome = convert_decimal_run(run, negative, exponent_digit_budget_);
     if (!outcome.error.empty()) fail(outcome.error, std::u32string(run));
     return std::move(outcome.value);
   }
@@ -461,6 +461,7 @@ class Reader {
   std::vector<Frame> frames_;
   std::vector<Value> values_;
   Value top_;
+  long long exponent_digit_budget_ = kMaxExponentIntegerDigitsPerText;
 };
 
 ErrorRecord unexpected_failure() {

@@ -180,7 +180,7 @@ Value convert_prefixed_digits(std::u32string_view digits, int base, bool negativ
   return signed_integer(digits_to_integer(digits, base), negative);
 }
 
-DecimalOutcome convert_decimal_run(std::u32string_view run, bool negative) {
+DecimalOutcome convert_decimal_run(std::u32string_view run, bool negative, long long& digit_budget) {
   enum class Part { Whole, Fraction, Exponent };
   Part part = Part::Whole;
   std::size_t whole_end = 0, fraction_begin = 0, fraction_end = 0, exp_begin = 0, exp_end = 0;
@@ -241,9 +241,11 @@ DecimalOutcome convert_decimal_run(std::u32string_view run, bool negative) {
   if (!has_point && exponent >= 0) {
     std::u32string_view digits = strip_leading_zeros(parts.whole);
     if (digits.empty()) return {signed_integer(Integer(0), negative), {}};
-    if (static_cast<long long>(digits.size()) + exponent > kMaxExponentIntegerDigits) throw LimitExceeded{};
     Integer value = digits_to_integer(digits, 10);
     if (exponent > 0) {
+      long long total_digits = static_cast<long long>(digits.size()) + exponent;
+      if (total_digits > kMaxExponentIntegerDigits || total_digits > digit_budget) throw LimitExceeded{};
+      digit_budget -= total_digits;
       Integer scale;
       mpz_ui_pow_ui(scale.get_mpz_t(), 10, static_cast<unsigned long>(exponent));
       value *= scale;

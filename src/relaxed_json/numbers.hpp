@@ -15,6 +15,10 @@ namespace um::relaxed_json {
 /// reading fails with its unexpected-failure error.
 inline constexpr long long kMaxExponentIntegerDigits = 4'000'000;
 
+/// The most decimal digits that exponent-form integers may have together in
+/// one text, so that a short text of many such literals cannot exhaust memory.
+inline constexpr long long kMaxExponentIntegerDigitsPerText = 16'000'000;
+
 /// Thrown where an implementation limit of the reader is exceeded; the reader
 /// turns it into its fatal unexpected-failure error.
 struct LimitExceeded {};
@@ -33,8 +37,10 @@ struct DecimalOutcome {
 
 /// Reads a non-empty run of is_decimal_run_char characters under a sign:
 /// integer, leading-zero octal integer, double or exact decimal by the rules
-/// of significant digits and exponent range. May throw LimitExceeded.
-DecimalOutcome convert_decimal_run(std::u32string_view run, bool negative);
+/// of significant digits and exponent range. An integer built from an
+/// exponent takes its digits from `digit_budget`; beyond that budget, or
+/// beyond kMaxExponentIntegerDigits, it throws LimitExceeded.
+DecimalOutcome convert_decimal_run(std::u32string_view run, bool negative, long long& digit_budget);
 
 /// The integer of a non-empty run of digits in `base` (2, 8 or 16), with the
 /// sign applied (an integer zero under a minus sign becomes the double -0.0).

@@ -57,6 +57,9 @@ TEST(RelaxedJsonLimits, ExponentIntegers) {
   EXPECT_EQ(test::read("[1e99999999999999999999999999]"), kUnexpectedFailure);
   EXPECT_EQ(test::read("-0e99999999999999999999999999"), "d-0");
   EXPECT_EQ(test::read("1e3999999").size(), 1u + 4'000'000u);
+  // Many such integers together are bounded too.
+  EXPECT_EQ(test::read("[1e3999999,1e3999999,1e3999999,1e3999999,1e3999999]"), kUnexpectedFailure);
+  EXPECT_EQ(test::read("{1e3999999:1,1e3999999:2}"), "{i1" + std::string(3'999'999, '0') + ":i2}");
 }
 
 TEST(RelaxedJsonLimits, LongStringsAndDigitRuns) {
