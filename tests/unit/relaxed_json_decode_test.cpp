@@ -166,6 +166,21 @@ TEST(RelaxedJsonContainers, KeysAndDuplicates) {
   });
 }
 
+TEST(RelaxedJsonContainers, RepeatedKeysInLargeObjects) {
+  // Small objects find a repeated key by scanning, large ones by an index:
+  // the rule must hold on both sides of that switch.
+  std::string text = "{";
+  std::string expected = "{";
+  for (int i = 0; i < 20; ++i) {
+    text += std::to_string(i) + ":" + std::to_string(i) + ",'k" + std::to_string(i) + "':0,";
+    expected += "i" + std::to_string(i) + ":" + (i == 3 ? "s\"three\"" : i == 15 ? "dnan" : "i" + std::to_string(i)) +
+                ",s\"k" + std::to_string(i) + "\":" + (i == 2 ? "true" : "i0") + ",";
+  }
+  text += "3.0:'three',0xF:NaN,k2:true,'3':null}";
+  expected += "s\"3\":null}";
+  EXPECT_EQ(read(text), expected);
+}
+
 TEST(RelaxedJsonStrings, CharactersAndEscapes) {
   check_table({
       {R"('a"b')", R"(s"a"b")"},
