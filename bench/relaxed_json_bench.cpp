@@ -20,22 +20,37 @@ std::string descriptor(int n) {
   std::string i = std::to_string(n);
   return "  {\n"
          "    \"FileVersion\": 3,\n"
-         "    \"Version\": " + i + ",\n"
-         "    \"VersionName\": \"1." + i + ".0\",\n"
-         "    \"FriendlyName\": \"Sample Plugin " + i + "\",\n"
-         "    \"Description\": \"Adds a few blueprint nodes and an editor mode, caf\xC3\xA9 edition.\",\n"
+         "    \"Version\": " +
+         i +
+         ",\n"
+         "    \"VersionName\": \"1." +
+         i +
+         ".0\",\n"
+         "    \"FriendlyName\": \"Sample Plugin " +
+         i +
+         "\",\n"
+         "    \"Description\": \"Adds a few blueprint nodes and an editor mode, caf\xC3\xA9 "
+         "edition.\",\n"
          "    \"Category\": \"Other\",\n"
          "    \"CreatedBy\": \"Someone\",\n"
-         "    \"CreatedByURL\": \"https://example.com/plugins/" + i + "\",\n"
+         "    \"CreatedByURL\": \"https://example.com/plugins/" +
+         i +
+         "\",\n"
          "    \"DocsURL\": \"\",\n"
          "    \"EngineVersion\": \"4.27.0\",\n"
          "    \"CanContainContent\": true,\n"
          "    \"IsBetaVersion\": false,\n"
-         "    \"Weight\": 0." + i + "5,\n"
+         "    \"Weight\": 0." +
+         i +
+         "5,\n"
          "    \"Modules\": [\n"
-         "      { \"Name\": \"Runtime" + i + "\", \"Type\": \"Runtime\", \"LoadingPhase\": \"Default\", "
+         "      { \"Name\": \"Runtime" +
+         i +
+         "\", \"Type\": \"Runtime\", \"LoadingPhase\": \"Default\", "
          "\"WhitelistPlatforms\": [ \"Win64\", \"Mac\", \"Linux\" ] },\n"
-         "      { \"Name\": \"Editor" + i + "\", \"Type\": \"Editor\", \"LoadingPhase\": \"PostEngineInit\" },\n"
+         "      { \"Name\": \"Editor" +
+         i +
+         "\", \"Type\": \"Editor\", \"LoadingPhase\": \"PostEngineInit\" },\n"
          "    ],\n"
          "    \"Plugins\": [ { \"Name\": \"Paper2D\", \"Enabled\": true } ]\n"
          "  }";
@@ -62,7 +77,8 @@ void BM_decode(benchmark::State& state) {
     value.reset();
     state.ResumeTiming();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(utf8.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(utf8.size()));
 }
 
 void BM_decode_and_release(benchmark::State& state) {
@@ -71,10 +87,16 @@ void BM_decode_and_release(benchmark::State& state) {
     um::Value value = um::relaxed_json::decode(text);
     benchmark::DoNotOptimize(value);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(utf8.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(utf8.size()));
 }
 
 BENCHMARK(BM_decode)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_decode_and_release)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_decode_and_release)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 }  // namespace

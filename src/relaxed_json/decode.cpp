@@ -50,14 +50,18 @@ struct StopReading {
   ErrorRecord record;
 };
 
-constexpr bool is_ascii_letter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
+constexpr bool is_ascii_letter(char32_t c) {
+  return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
+}
 constexpr bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
 constexpr bool is_hex_digit(char32_t c) {
   return is_ascii_digit(c) || (c >= U'a' && c <= U'f') || (c >= U'A' && c <= U'F');
 }
 
 /// White space between tokens: exactly space, tab, line feed, carriage return.
-constexpr bool is_token_space(char32_t c) { return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r'; }
+constexpr bool is_token_space(char32_t c) {
+  return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r';
+}
 
 /// White space in the wide sense (start check, after a number's sign).
 bool is_wide_space(char32_t c) {
@@ -66,7 +70,9 @@ bool is_wide_space(char32_t c) {
 }
 
 bool is_letter(char32_t c) { return c < 0x80 ? is_ascii_letter(c) : unicode::is_letter(c); }
-bool is_alnum(char32_t c) { return c < 0x80 ? is_ascii_letter(c) || is_ascii_digit(c) : unicode::is_alnum(c); }
+bool is_alnum(char32_t c) {
+  return c < 0x80 ? is_ascii_letter(c) || is_ascii_digit(c) : unicode::is_alnum(c);
+}
 bool is_value_digit(char32_t c) { return c < 0x80 ? is_ascii_digit(c) : unicode::is_digit(c); }
 
 /// First character of a keyword or identifier (and of a number's word).
@@ -82,7 +88,10 @@ bool is_identifier_part(char32_t c) {
 
 bool is_separator_or_format(char32_t c) {
   switch (unicode::category(c)) {
-    case unicode::Category::Zs: case unicode::Category::Zl: case unicode::Category::Zp: case unicode::Category::Cf:
+    case unicode::Category::Zs:
+    case unicode::Category::Zl:
+    case unicode::Category::Zp:
+    case unicode::Category::Cf:
       return true;
     default:
       return false;
@@ -123,7 +132,8 @@ class Reader {
   bool at_end() const { return pos_ >= text_.size(); }
   char32_t peek() const { return text_[pos_]; }
 
-  [[noreturn]] void fail(std::u32string_view text, Detail detail = {}, Severity severity = Severity::Error) const {
+  [[noreturn]] void fail(std::u32string_view text, Detail detail = {},
+                         Severity severity = Severity::Error) const {
     throw StopReading{ErrorRecord{std::u32string(text), std::move(detail), severity, pos_}};
   }
 
@@ -227,7 +237,8 @@ class Reader {
         case Step::Pass: {
           Frame& frame = frames_.back();
           skip_space();
-          if (at_end()) fail(frame.is_object ? message::kObjectNotTerminated : message::kArrayNotTerminated);
+          if (at_end())
+            fail(frame.is_object ? message::kObjectNotTerminated : message::kArrayNotTerminated);
           char32_t c = peek();
           char32_t close = closing_bracket(frame);
           if (c == U',') {
@@ -266,7 +277,8 @@ class Reader {
     if (frame.is_object) {
       Object object;
       object.reserve((values_.size() - frame.start) / 2);
-      for (auto it = first; it != values_.end(); it += 2) object.set(std::move(*it), std::move(*(it + 1)));
+      for (auto it = first; it != values_.end(); it += 2)
+        object.set(std::move(*it), std::move(*(it + 1)));
       value = Value(std::move(object));
     } else {
       value = Value(Array(std::make_move_iterator(first), std::make_move_iterator(values_.end())));
@@ -306,13 +318,15 @@ class Reader {
       }
       if (at_end()) fail(message::kStringNotTerminated);
       char32_t c = peek();
-      if (high != 0 && !(c == U'\\' && pos_ + 1 < n && text_[pos_ + 1] == U'u')) fail(message::kLoneHighSurrogate);
+      if (high != 0 && !(c == U'\\' && pos_ + 1 < n && text_[pos_ + 1] == U'u'))
+        fail(message::kLoneHighSurrogate);
       if (c == quote) {
         ++pos_;
         return Value(std::move(out));
       }
       if (c == U'\n' || c == U'\r') {
-        fail(message::kLineTerminatorInString, std::u32string(c == U'\n' ? kLineFeedDetail : kCarriageReturnDetail));
+        fail(message::kLineTerminatorInString,
+             std::u32string(c == U'\n' ? kLineFeedDetail : kCarriageReturnDetail));
       }
       std::size_t escape_start = pos_;
       char32_t code = read_escape();
@@ -349,21 +363,32 @@ class Reader {
       return code;
     }
     switch (c) {
-      case U'"': case U'\'': case U'\\': return c;
-      case U'b': return U'\b';
-      case U'f': return U'\f';
-      case U'n': return U'\n';
-      case U'r': return U'\r';
-      case U't': return U'\t';
-      case U'v': return U'\v';
-      case U'x': return read_hex_escape(start, 2, false);
+      case U'"':
+      case U'\'':
+      case U'\\':
+        return c;
+      case U'b':
+        return U'\b';
+      case U'f':
+        return U'\f';
+      case U'n':
+        return U'\n';
+      case U'r':
+        return U'\r';
+      case U't':
+        return U'\t';
+      case U'v':
+        return U'\v';
+      case U'x':
+        return read_hex_escape(start, 2, false);
       case U'u':
         if (!at_end() && peek() == U'{') {
           ++pos_;
           return read_hex_escape(start, 0, true);
         }
         return read_hex_escape(start, 4, false);
-      default: return c;
+      default:
+        return c;
     }
   }
 
@@ -374,7 +399,8 @@ class Reader {
     while (!at_end() && is_hex_digit(peek()) && (braced || digits < required)) {
       char32_t c = text_[pos_++];
       // Past U+10FFFF the exact value no longer matters.
-      if (code <= kUnicodeLast) code = code * 16 + static_cast<char32_t>(c <= U'9' ? c - U'0' : (c | 0x20) - U'a' + 10);
+      if (code <= kUnicodeLast)
+        code = code * 16 + static_cast<char32_t>(c <= U'9' ? c - U'0' : (c | 0x20) - U'a' + 10);
       ++digits;
     }
     auto escape = [&] { return std::u32string(text_.substr(start, pos_ - start)); };
@@ -422,7 +448,9 @@ class Reader {
         std::size_t start = pos_;
         while (!at_end() && is_base_digit(peek(), base)) ++pos_;
         if (pos_ == start) {
-          fail(base == 16 ? message::kBadHex : base == 8 ? message::kBadOctal : message::kBadBinary);
+          fail(base == 16  ? message::kBadHex
+               : base == 8 ? message::kBadOctal
+                           : message::kBadBinary);
         }
         return convert_prefixed_digits(text_.substr(start, pos_ - start), base, negative);
       }

@@ -13,7 +13,8 @@ constexpr std::u32string_view kExpectedBracketMiddle = U"' but saw '";
 constexpr char32_t kHexDigits[] = U"0123456789abcdef";
 
 void append_hex(std::u32string& out, char32_t c, int digits) {
-  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out.push_back(kHexDigits[(c >> shift) & 0xF]);
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+    out.push_back(kHexDigits[(c >> shift) & 0xF]);
 }
 
 void append_displayed_char(std::u32string& out, char32_t c, char32_t quote) {

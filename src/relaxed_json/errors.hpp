@@ -30,33 +30,45 @@ struct ErrorRecord {
 
 /// Message texts, verbatim (their spelling included).
 namespace message {
-inline constexpr std::u32string_view kGibberish = U"The input is gibberish, is the Unicode encoding correct?";
+inline constexpr std::u32string_view kGibberish =
+    U"The input is gibberish, is the Unicode encoding correct?";
 inline constexpr std::u32string_view kUnexpectedFailure = U"An unexpected failure occured";
 inline constexpr std::u32string_view kNoValue = U"No value to decode";
 inline constexpr std::u32string_view kTextAfterValue = U"Unexpected text after end of JSON value";
 inline constexpr std::u32string_view kCommentNotTerminated = U"Comment was never terminated";
 inline constexpr std::u32string_view kNestedComment = U"Multiline /* */ comments may not nest";
 inline constexpr std::u32string_view kUnexpectedEnd = U"Unexpected end of input";
-inline constexpr std::u32string_view kCannotDecodeValuePrefix = U"Can not decode value starting with character ";
-inline constexpr std::u32string_view kOmittedObjectElement = U"Can not omit elements of an object (dictionary)";
+inline constexpr std::u32string_view kCannotDecodeValuePrefix =
+    U"Can not decode value starting with character ";
+inline constexpr std::u32string_view kOmittedObjectElement =
+    U"Can not omit elements of an object (dictionary)";
 inline constexpr std::u32string_view kMissingComma = U"Values must be separated by a comma";
 inline constexpr std::u32string_view kBadKey =
     U"Object properties (keys) must be string literals, numbers, or identifiers";
-inline constexpr std::u32string_view kMissingColon = U"Missing value for object property, expected \":\"";
-inline constexpr std::u32string_view kObjectNotTerminated = U"Object literal (dictionary) is not terminated";
-inline constexpr std::u32string_view kArrayNotTerminated = U"Array literal (list) is not terminated";
+inline constexpr std::u32string_view kMissingColon =
+    U"Missing value for object property, expected \":\"";
+inline constexpr std::u32string_view kObjectNotTerminated =
+    U"Object literal (dictionary) is not terminated";
+inline constexpr std::u32string_view kArrayNotTerminated =
+    U"Array literal (list) is not terminated";
 inline constexpr std::u32string_view kStringNotTerminated = U"String literal is not terminated";
 inline constexpr std::u32string_view kLineTerminatorInString =
     U"Line terminator characters must be escaped inside string literals";
 inline constexpr std::u32string_view kEscapeIncomplete = U"Escape in string literal is incomplete";
-inline constexpr std::u32string_view kEscapeTruncated = U"numeric character escape sequence is truncated";
-inline constexpr std::u32string_view kTooFewHexDigits = U"escape sequence has too few hexadecimal digits";
-inline constexpr std::u32string_view kMissingClosingBrace = U"Unicode escape sequence is missing closing '}'";
+inline constexpr std::u32string_view kEscapeTruncated =
+    U"numeric character escape sequence is truncated";
+inline constexpr std::u32string_view kTooFewHexDigits =
+    U"escape sequence has too few hexadecimal digits";
+inline constexpr std::u32string_view kMissingClosingBrace =
+    U"Unicode escape sequence is missing closing '}'";
 inline constexpr std::u32string_view kBeyondUnicode = U"Unicode codepoint is beyond U+10FFFF";
-inline constexpr std::u32string_view kLoneHighSurrogate = U"High unicode surrogate must be followed by a low surrogate";
+inline constexpr std::u32string_view kLoneHighSurrogate =
+    U"High unicode surrogate must be followed by a low surrogate";
 inline constexpr std::u32string_view kIllegalSurrogatePair = U"illegal Unicode surrogate pair";
-inline constexpr std::u32string_view kLoneLowSurrogate = U"Low unicode surrogate must be proceeded by a high surrogate";
-inline constexpr std::u32string_view kSpaceAfterSign = U"Spaces may not appear between a +/- number sign and the digits";
+inline constexpr std::u32string_view kLoneLowSurrogate =
+    U"Low unicode surrogate must be proceeded by a high surrogate";
+inline constexpr std::u32string_view kSpaceAfterSign =
+    U"Spaces may not appear between a +/- number sign and the digits";
 inline constexpr std::u32string_view kMissingValueAfterSign = U"Missing numeric value after sign";
 inline constexpr std::u32string_view kUnknownNumericKeyword = U"Unknown numeric value keyword";
 inline constexpr std::u32string_view kBadHex = U"Hexadecimal number is invalid";

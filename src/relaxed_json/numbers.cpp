@@ -46,7 +46,8 @@ Integer digits_to_integer(std::u32string_view digits, int base) {
   std::size_t fast_limit = bits_per_digit != 0 ? static_cast<std::size_t>(63 / bits_per_digit) : 18;
   if (digits.size() <= fast_limit) {
     std::uint64_t v = 0;
-    for (char32_t c : digits) v = v * static_cast<unsigned>(base) + static_cast<unsigned>(digit_value(c));
+    for (char32_t c : digits)
+      v = v * static_cast<unsigned>(base) + static_cast<unsigned>(digit_value(c));
     Integer z;
     mpz_set_ui(z.get_mpz_t(), static_cast<unsigned long>(v));
     return z;
@@ -180,7 +181,8 @@ Value convert_prefixed_digits(std::u32string_view digits, int base, bool negativ
   return signed_integer(digits_to_integer(digits, base), negative);
 }
 
-DecimalOutcome convert_decimal_run(std::u32string_view run, bool negative, long long& digit_budget) {
+DecimalOutcome convert_decimal_run(std::u32string_view run, bool negative,
+                                   long long& digit_budget) {
   enum class Part { Whole, Fraction, Exponent };
   Part part = Part::Whole;
   std::size_t whole_end = 0, fraction_begin = 0, fraction_end = 0, exp_begin = 0, exp_end = 0;
@@ -214,7 +216,8 @@ DecimalOutcome convert_decimal_run(std::u32string_view run, bool negative, long 
   DecimalParts parts;
   parts.whole = run.substr(0, whole_end);
   if (has_point) parts.fraction = run.substr(fraction_begin, fraction_end - fraction_begin);
-  std::u32string_view exp_digits = has_marker ? run.substr(exp_begin, exp_end - exp_begin) : std::u32string_view();
+  std::u32string_view exp_digits =
+      has_marker ? run.substr(exp_begin, exp_end - exp_begin) : std::u32string_view();
 
   if (parts.whole.empty() && parts.fraction.empty()) return {Value(), message::kBadNumber};
   if (has_marker && exp_digits.empty()) return {Value(), message::kExponentMissing};
@@ -244,7 +247,8 @@ DecimalOutcome convert_decimal_run(std::u32string_view run, bool negative, long 
     Integer value = digits_to_integer(digits, 10);
     if (exponent > 0) {
       long long total_digits = static_cast<long long>(digits.size()) + exponent;
-      if (total_digits > kMaxExponentIntegerDigits || total_digits > digit_budget) throw LimitExceeded{};
+      if (total_digits > kMaxExponentIntegerDigits || total_digits > digit_budget)
+        throw LimitExceeded{};
       digit_budget -= total_digits;
       Integer scale;
       mpz_ui_pow_ui(scale.get_mpz_t(), 10, static_cast<unsigned long>(exponent));
@@ -265,7 +269,8 @@ DecimalOutcome convert_decimal_run(std::u32string_view run, bool negative, long 
     }
     return {Value(exact_decimal(parts, negative)), {}};
   }
-  double value = convertible ? nearest_double(run, parts) : std::numeric_limits<double>::quiet_NaN();
+  double value =
+      convertible ? nearest_double(run, parts) : std::numeric_limits<double>::quiet_NaN();
   return {Value(negative ? -value : value), {}};
 }
 

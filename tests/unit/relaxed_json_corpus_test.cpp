@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <iostream>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <set>
 #include <string>
@@ -35,7 +35,8 @@ std::string read_bytes(const fs::path& path) {
 // with a byte-order mark, which the codec would remove before the reader.
 bool utf8_text(const fs::path& path, std::u32string& text) {
   text = unicode::from_utf8_escaped(read_bytes(path));
-  bool malformed = std::any_of(text.begin(), text.end(), [](char32_t c) { return c >= 0xD800 && c <= 0xDFFF; });
+  bool malformed =
+      std::any_of(text.begin(), text.end(), [](char32_t c) { return c >= 0xD800 && c <= 0xDFFF; });
   return !malformed && (text.empty() || text[0] != 0xFEFF);
 }
 
@@ -72,11 +73,13 @@ TEST(RelaxedJsonCorpus, JsonTestSuiteMustAcceptFiles) {
     }
     EXPECT_TRUE(accepted(text, path)) << path;
   }
-  std::cout << "JSONTestSuite: " << excluded << " y_ files excluded (not UTF-8, or led by a byte-order mark)\n";
+  std::cout << "JSONTestSuite: " << excluded
+            << " y_ files excluded (not UTF-8, or led by a byte-order mark)\n";
 }
 
 TEST(RelaxedJsonCorpus, EveryFileEndsInValueOrDecoderFailure) {
-  if (!fs::is_directory(kJsonSuite) || !fs::is_directory(kJson5Suite)) GTEST_SKIP() << "corpus folder absent: " << kCorpus;
+  if (!fs::is_directory(kJsonSuite) || !fs::is_directory(kJson5Suite))
+    GTEST_SKIP() << "corpus folder absent: " << kCorpus;
   for (const fs::path& folder : {kJsonSuite, kJson5Suite}) {
     for (const fs::path& path : files(folder)) {
       accepted(unicode::from_utf8_escaped(read_bytes(path)), path);
@@ -101,7 +104,8 @@ TEST(RelaxedJsonCorpus, StrictJsonDescriptors) {
       cols.push_back(line.substr(start, tab - start));
     }
     cols.push_back(line.substr(start));
-    if (cols.size() < 12 || cols[11] != "ok" || (cols[9] != "utf-8" && cols[9] != "utf-8-bom")) continue;
+    if (cols.size() < 12 || cols[11] != "ok" || (cols[9] != "utf-8" && cols[9] != "utf-8-bom"))
+      continue;
     fs::path path = kCorpus / cols[1];
     std::u32string text = unicode::from_utf8_escaped(read_bytes(path));
     if (!text.empty() && text[0] == 0xFEFF) text.erase(0, 1);
@@ -113,8 +117,8 @@ TEST(RelaxedJsonCorpus, StrictJsonDescriptors) {
 
 // JSON5 inputs that our rules refuse, each for a reason of the rules:
 const std::set<std::string> kJson5Refused = {
-    "misc/valid-whitespace.json5",              // a form feed is no white space between tokens
-    "new-lines/escaped-crlf.json5",             // backslash-CR escapes the CR only; the raw LF is refused
+    "misc/valid-whitespace.json5",   // a form feed is no white space between tokens
+    "new-lines/escaped-crlf.json5",  // backslash-CR escapes the CR only; the raw LF is refused
     "todo/unicode-escaped-unquoted-key.json5",  // identifiers hold no escapes
 };
 

@@ -16,7 +16,7 @@ namespace {
 using test::read;
 
 struct Case {
-  const char* input;  // UTF-8
+  const char* input;     // UTF-8
   const char* expected;  // describe() text, or "error: " and the message
 };
 
@@ -57,13 +57,16 @@ TEST(RelaxedJsonStartCheck, FirstTwoCharacters) {
       {"\xEF\xBB\xBF{}", "error: The input is gibberish, is the Unicode encoding correct?"},
       {"{\xC3\xA9:1}", "error: The input is gibberish, is the Unicode encoding correct?"},
       {"{ \xC3\xA9:1}", "{s\"\xC3\xA9\":i1}"},
-      {"'\xC3\xA9'", "s\"\xC3\xA9\""},            // an apostrophe first always passes
+      {"'\xC3\xA9'", "s\"\xC3\xA9\""},  // an apostrophe first always passes
       {"\xC3\xA9", "error: ('Unknown identifier', '\xC3\xA9')"},  // one character always passes
       {"1\xE2\x80\xA8", "error: The input is gibberish, is the Unicode encoding correct?"},
-      {"\f1", "error: Can not decode value starting with character '\\x0c'"},  // wide white space passes
+      {"\f1",
+       "error: Can not decode value starting with character '\\x0c'"},  // wide white space passes
       {"\xC2\xA0\xC2\xA0", "error: Can not decode value starting with character '\\xa0'"},
-      {"\xE2\x80\x8B\xE2\x80\x8B", "error: Can not decode value starting with character '\\u200b'"},  // Cf, Cf
-      {"\xE2\x80\xA8\xE2\x80\x8B", "error: Can not decode value starting with character '\\u2028'"},  // Zl, Cf
+      {"\xE2\x80\x8B\xE2\x80\x8B",
+       "error: Can not decode value starting with character '\\u200b'"},  // Cf, Cf
+      {"\xE2\x80\xA8\xE2\x80\x8B",
+       "error: Can not decode value starting with character '\\u2028'"},  // Zl, Cf
   });
 }
 
@@ -72,8 +75,12 @@ TEST(RelaxedJsonWhiteSpace, SpacesAndComments) {
       {"1 // note", "i1"},
       {"// note\r1", "i1"},
       {"// note\r\n1", "i1"},
-      {"// note\xE2\x80\xA8" "1", "i1"},
-      {"// note\xE2\x80\xA9" "1", "i1"},
+      {"// note\xE2\x80\xA8"
+       "1",
+       "i1"},
+      {"// note\xE2\x80\xA9"
+       "1",
+       "i1"},
       {"/* a */ [ /* b */ 1 /* c */ , // d\n 2 /**/ ] /* e */", "[i1,i2]"},
       {"{/**/'a'/**/:/**/1/**/,/**/}", "{s\"a\":i1}"},
       {"/* never closed", "error: Comment was never terminated"},
@@ -83,10 +90,14 @@ TEST(RelaxedJsonWhiteSpace, SpacesAndComments) {
       {"1 /", "error: Unexpected text after end of JSON value"},
       {"[1,\f2]", "error: Can not decode value starting with character '\\x0c'"},
       {"[1,\v2]", "error: Can not decode value starting with character '\\x0b'"},
-      {" \xC2\xA0" "1", "error: Can not decode value starting with character '\\xa0'"},
+      {" \xC2\xA0"
+       "1",
+       "error: Can not decode value starting with character '\\xa0'"},
       {"1\xC2\xA0", "error: Unexpected text after end of JSON value"},
       {"1\f", "error: Unexpected text after end of JSON value"},
-      {" \xEF\xBB\xBF" "1", "error: Can not decode value starting with character '\\ufeff'"},
+      {" \xEF\xBB\xBF"
+       "1",
+       "error: Can not decode value starting with character '\\ufeff'"},
       {"{'a'\f:1}", "error: Missing value for object property, expected \":\""},
       {"-/**/1", "error: Missing numeric value"},
   });
@@ -121,8 +132,10 @@ TEST(RelaxedJsonContainers, CommasElisionsAndBrackets) {
       {"[1 2]", "error: Values must be separated by a comma"},
       {"[[] {}]", "error: Values must be separated by a comma"},
       {"{'a':1 'b':2}", "error: Values must be separated by a comma"},
-      {"[1 08]", "error: ('Bad number, not a valid octal value', '08')"},  // recorded before the comma
-      {"[1 'a\nb']", "error: ('Line terminator characters must be escaped inside string literals', 'U+000A')"},
+      {"[1 08]",
+       "error: ('Bad number, not a valid octal value', '08')"},  // recorded before the comma
+      {"[1 'a\nb']",
+       "error: ('Line terminator characters must be escaped inside string literals', 'U+000A')"},
       {"{'a':1 true:2}", "error: Values must be separated by a comma"},  // before the key check
       {"{'a' 1}", "error: Missing value for object property, expected \":\""},
       {"{'a'", "error: Missing value for object property, expected \":\""},
@@ -153,13 +166,21 @@ TEST(RelaxedJsonContainers, KeysAndDuplicates) {
       {"{foo:1}", "{s\"foo\":i1}"},
       {"{foo:1,'foo':2}", "{s\"foo\":i2}"},
       {"{_a$1:1,$:2}", "{s\"_a$1\":i1,s\"$\":i2}"},
-      {"{a\xE2\x80\x8D" "b:1}", "{s\"a\xE2\x80\x8D" "b\":i1}"},  // zero width joiner inside
+      {"{a\xE2\x80\x8D"
+       "b:1}",
+       "{s\"a\xE2\x80\x8D"
+       "b\":i1}"},  // zero width joiner inside
       {"{'':1}", "{s\"\":i1}"},
-      {"{true:1}", "error: Object properties (keys) must be string literals, numbers, or identifiers"},
-      {"{null:1}", "error: Object properties (keys) must be string literals, numbers, or identifiers"},
-      {"{undefined:1}", "error: Object properties (keys) must be string literals, numbers, or identifiers"},
-      {"{[1]:2}", "error: Object properties (keys) must be string literals, numbers, or identifiers"},
-      {"{{}:2}", "error: Object properties (keys) must be string literals, numbers, or identifiers"},
+      {"{true:1}",
+       "error: Object properties (keys) must be string literals, numbers, or identifiers"},
+      {"{null:1}",
+       "error: Object properties (keys) must be string literals, numbers, or identifiers"},
+      {"{undefined:1}",
+       "error: Object properties (keys) must be string literals, numbers, or identifiers"},
+      {"{[1]:2}",
+       "error: Object properties (keys) must be string literals, numbers, or identifiers"},
+      {"{{}:2}",
+       "error: Object properties (keys) must be string literals, numbers, or identifiers"},
       {"{[1 2]:3}", "error: Values must be separated by a comma"},  // the key's own error first
       {"[foo]", "error: ('Unknown identifier', 'foo')"},
       {"{'a':foo}", "error: ('Unknown identifier', 'foo')"},
@@ -173,7 +194,10 @@ TEST(RelaxedJsonContainers, RepeatedKeysInLargeObjects) {
   std::string expected = "{";
   for (int i = 0; i < 20; ++i) {
     text += std::to_string(i) + ":" + std::to_string(i) + ",'k" + std::to_string(i) + "':0,";
-    expected += "i" + std::to_string(i) + ":" + (i == 3 ? "s\"three\"" : i == 15 ? "dnan" : "i" + std::to_string(i)) +
+    expected += "i" + std::to_string(i) + ":" +
+                (i == 3    ? "s\"three\""
+                 : i == 15 ? "dnan"
+                           : "i" + std::to_string(i)) +
                 ",s\"k" + std::to_string(i) + "\":" + (i == 2 ? "true" : "i0") + ",";
   }
   text += "3.0:'three',0xF:NaN,k2:true,'3':null}";
@@ -211,8 +235,10 @@ TEST(RelaxedJsonStrings, Errors) {
       {"'abc", "error: String literal is not terminated"},
       {"'abc\\'", "error: String literal is not terminated"},
       {"'\\", "error: Escape in string literal is incomplete"},
-      {"'a\nb'", "error: ('Line terminator characters must be escaped inside string literals', 'U+000A')"},
-      {"'a\rb'", "error: ('Line terminator characters must be escaped inside string literals', 'U+000D')"},
+      {"'a\nb'",
+       "error: ('Line terminator characters must be escaped inside string literals', 'U+000A')"},
+      {"'a\rb'",
+       "error: ('Line terminator characters must be escaped inside string literals', 'U+000D')"},
       {R"('\x')", R"(error: ('numeric character escape sequence is truncated', '\\x'))"},
       {R"('\xg')", R"(error: ('numeric character escape sequence is truncated', '\\x'))"},
       {R"('\u')", R"(error: ('numeric character escape sequence is truncated', '\\u'))"},
@@ -221,7 +247,8 @@ TEST(RelaxedJsonStrings, Errors) {
       {R"('\u12x')", R"(error: ('escape sequence has too few hexadecimal digits', '\\u12'))"},
       {R"('\u{41')", R"(error: ("Unicode escape sequence is missing closing '}'", '\\u{41'))"},
       {R"('\u{110000}')", R"(error: ('Unicode codepoint is beyond U+10FFFF', '\\u{110000}'))"},
-      {R"('\u{FFFFFFFFFFFF}')", R"(error: ('Unicode codepoint is beyond U+10FFFF', '\\u{FFFFFFFFFFFF}'))"},
+      {R"('\u{FFFFFFFFFFFF}')",
+       R"(error: ('Unicode codepoint is beyond U+10FFFF', '\\u{FFFFFFFFFFFF}'))"},
       {R"('\ud800')", "error: High unicode surrogate must be followed by a low surrogate"},
       {R"('\ud800x')", "error: High unicode surrogate must be followed by a low surrogate"},
       {R"('\ud800\n')", "error: High unicode surrogate must be followed by a low surrogate"},
@@ -240,7 +267,9 @@ TEST(RelaxedJsonNumbers, SignsWordsAndPrefixes) {
       {"-+-1", "i1"},
       {"-1", "i-1"},
       {"- 1", "error: Spaces may not appear between a +/- number sign and the digits"},
-      {"-\xC2\xA0" "1", "error: Spaces may not appear between a +/- number sign and the digits"},
+      {"-\xC2\xA0"
+       "1",
+       "error: Spaces may not appear between a +/- number sign and the digits"},
       {"- ", "error: Spaces may not appear between a +/- number sign and the digits"},
       {"-", "error: Missing numeric value after sign"},
       {"[+", "error: Missing numeric value after sign"},
@@ -308,26 +337,26 @@ TEST(RelaxedJsonNumbers, DecimalLiterals) {
       {".e5", "error: ('Bad number', '.e5')"},
       {"1e", "error: ('Bad number, exponent is missing', '1e')"},
       {"1.5E-", "error: ('Bad number, exponent is missing', '1.5E-')"},
-      {"1e-+2", "i100"},   // the last sign is the exponent's
-      {"1e+-2", "dnan"},   // repeated signs do not convert
+      {"1e-+2", "i100"},  // the last sign is the exponent's
+      {"1e+-2", "dnan"},  // repeated signs do not convert
       {"[1,-2]", "[i1,i-2]"},
   });
 }
 
 TEST(RelaxedJsonNumbers, DoublesAndExactDecimals) {
   check_table({
-      {"0.1234567890123456", "d0.1234567890123456"},        // 16 significant digits
-      {"0.12345678901234567", "x12345678901234567e-17"},   // 17
+      {"0.1234567890123456", "d0.1234567890123456"},      // 16 significant digits
+      {"0.12345678901234567", "x12345678901234567e-17"},  // 17
       {"1234567890123456.0", "d1234567890123456"},
       {"100000000000000000000.5", "x1000000000000000000005e-1"},
-      {"0.000000000000000000000001", "d1e-24"},             // zeros do not count
+      {"0.000000000000000000000001", "d1e-24"},  // zeros do not count
       {"1.0e308", "d1e+308"},
       {"9.9e308", "dinf"},
       {"-9.9e308", "d-inf"},
       {"1.0e309", "x10e308"},
       {"1e-308", "d1e-308"},
       {"1e-309", "x1e-309"},
-      {"0.00001e-308", "d1e-313"},                            // subnormal
+      {"0.00001e-308", "d1e-313"},                             // subnormal
       {"0.0000000000000000000000000000000000001e-300", "d0"},  // below the subnormals
       {"-0.0000000000000000000000000000000000001e-300", "d-0"},
       {"0.0e-400", "x0e-401"},
@@ -351,7 +380,7 @@ TEST(RelaxedJsonNumbers, LargeValues) {
   EXPECT_EQ(big.size(), 1u + 310u);
   EXPECT_EQ(big.substr(0, 3), "i10");
   EXPECT_EQ(read("1" + std::string(400, '0') + ".0"), "dinf");  // one significant digit, too large
-  EXPECT_EQ(read("0." + std::string(400, '0') + "1"), "d0");  // one significant digit, too small
+  EXPECT_EQ(read("0." + std::string(400, '0') + "1"), "d0");    // one significant digit, too small
 }
 
 TEST(RelaxedJsonKeywords, WordsAndIdentifiers) {
@@ -366,7 +395,9 @@ TEST(RelaxedJsonKeywords, WordsAndIdentifiers) {
       {"NULL", "error: ('Unknown identifier', 'NULL')"},
       {"nan", "error: ('Unknown identifier', 'nan')"},
       {"truex", "error: ('Unknown identifier', 'truex')"},
-      {"[a\xE2\x80\x8D" "b]", "error: ('Unknown identifier', 'a\\u200db')"},
+      {"[a\xE2\x80\x8D"
+       "b]",
+       "error: ('Unknown identifier', 'a\\u200db')"},
       {"[it\xC2\xB2]", "error: ('Unknown identifier', 'it\xC2\xB2')"},
       {"{\xC2\xA0:1}", "error: Can not decode value starting with character '\\xa0'"},
   });

@@ -46,9 +46,12 @@ inline std::string describe_double(double d) {
 inline std::string describe_decimal(const Decimal& x) {
   std::string sign = x.negative ? "-" : "";
   switch (x.form) {
-    case Decimal::Form::NaN: return "xnan";
-    case Decimal::Form::Infinity: return "x" + sign + "inf";
-    case Decimal::Form::Finite: break;
+    case Decimal::Form::NaN:
+      return "xnan";
+    case Decimal::Form::Infinity:
+      return "x" + sign + "inf";
+    case Decimal::Form::Finite:
+      break;
   }
   return "x" + sign + x.digits + "e" + std::to_string(x.exponent);
 }

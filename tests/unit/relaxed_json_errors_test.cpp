@@ -25,14 +25,14 @@ TEST(RelaxedJsonDisplayForm, QuotesEscapesAndPrintables) {
       {std::u32string(1, U'\0'), "'\\x00'"},
       {U"\x1f\x7f", "'\\x1f\\x7f'"},
       {U" ", "' '"},
-      {U"\u00a0", "'\\xa0'"},       // Zs
-      {U"\u00ad", "'\\xad'"},       // Cf
-      {U"\u00e9", "'\xC3\xA9'"},    // a letter stands as itself
+      {U"\u00a0", "'\\xa0'"},                                           // Zs
+      {U"\u00ad", "'\\xad'"},                                           // Cf
+      {U"\u00e9", "'\xC3\xA9'"},                                        // a letter stands as itself
       {U"\u200b\u2028\u2029\u3000", "'\\u200b\\u2028\\u2029\\u3000'"},  // Cf Zl Zp Zs
       {U"\ufeff", "'\\ufeff'"},
-      {U"\ue000", "'\\ue000'"},     // Co
+      {U"\ue000", "'\\ue000'"},                            // Co
       {std::u32string(1, char32_t{0xD800}), "'\\ud800'"},  // Cs
-      {U"\u0378", "'\\u0378'"},     // Cn (unassigned)
+      {U"\u0378", "'\\u0378'"},                            // Cn (unassigned)
       {U"\U0001F600", "'\xF0\x9F\x98\x80'"},
       {U"\U000E0001", "'\\U000e0001'"},
       {U"\U0010FFFF", "'\\U0010ffff'"},
@@ -47,8 +47,10 @@ TEST(RelaxedJsonFailureMessage, BareAndPairForms) {
   };
   const Case table[] = {
       {{U"No value to decode", {}}, "No value to decode"},
-      {{U"Bad number, not a valid octal value", std::u32string(U"08")}, "('Bad number, not a valid octal value', '08')"},
-      {{U"Line terminator characters must be escaped inside string literals", std::u32string(U"U+000A")},
+      {{U"Bad number, not a valid octal value", std::u32string(U"08")},
+       "('Bad number, not a valid octal value', '08')"},
+      {{U"Line terminator characters must be escaped inside string literals",
+        std::u32string(U"U+000A")},
        "('Line terminator characters must be escaped inside string literals', 'U+000A')"},
       {{U"Unicode escape sequence is missing closing '}'", std::u32string(U"\\u{41")},
        "(\"Unicode escape sequence is missing closing '}'\", '\\\\u{41')"},
@@ -60,7 +62,8 @@ TEST(RelaxedJsonFailureMessage, BareAndPairForms) {
 }
 
 TEST(RelaxedJsonFailureMessage, FilledMessages) {
-  EXPECT_EQ(unicode::to_utf8(cannot_decode_value_message(U'}')), "Can not decode value starting with character '}'");
+  EXPECT_EQ(unicode::to_utf8(cannot_decode_value_message(U'}')),
+            "Can not decode value starting with character '}'");
   EXPECT_EQ(unicode::to_utf8(cannot_decode_value_message(U'\'')),
             "Can not decode value starting with character \"'\"");
   EXPECT_EQ(unicode::to_utf8(cannot_decode_value_message(U'\f')),
