@@ -149,6 +149,12 @@ class Reader {
 
   // Skips white space and comments.
   void skip_space() {
+    // Most tokens follow each other directly or after one blank.
+    if (pos_ < text_.size() && text_[pos_] > U' ' && text_[pos_] != U'/') return;
+    skip_space_and_comments();
+  }
+
+  void skip_space_and_comments() {
     const std::size_t n = text_.size();
     for (;;) {
       while (pos_ < n && is_token_space(text_[pos_])) ++pos_;
@@ -459,9 +465,29 @@ class Reader {
     while (!at_end() && is_decimal_run_char(peek())) ++pos_;
     if (pos_ == start) fail(message::kMissingNumber);
     std::u32string_view run = text_.substr(start, pos_ - start);
+    if (Value small; small_integer(run, negative, small)) return small;
     DecimalOutcome outcome = convert_decimal_run(run, negative, exponent_digit_budget_);
     if (!outcome.error.empty()) fail(outcome.error, std::u32string(run));
     return std::move(outcome.value);
+  }
+
+  // The common plain integer (no leading zero, at most 18 digits) without the
+  // general literal rules.
+  static bool small_integer(std::u32string_view run, bool negative, Value& out) {
+    if (run.size() > 18 || (run.size() > 1 && run[0] == U'0')) return false;
+    long v = 0;
+    for (char32_t c : run) {
+      if (!is_ascii_digit(c)) return false;
+      v = v * 10 + static_cast<long>(c - U'0');
+    }
+    if (v == 0 && negative) {
+      out = Value(-0.0);
+    } else {
+      Integer z;
+      mpz_set_si(z.get_mpz_t(), negative ? -v : v);
+      out = Value(std::move(z));
+    }
+    return true;
   }
 
   static bool is_base_digit(char32_t c, int base) {
