@@ -2,11 +2,13 @@
 // input end in the fatal unexpected-failure error, never in a crash.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "failure.hpp"
 #include "relaxed_json/decode.hpp"
 #include "relaxed_json_describe.hpp"
+#include "unicode.hpp"
 
 namespace um {
 namespace {
@@ -67,6 +69,29 @@ TEST(RelaxedJsonLimits, LongStringsAndDigitRuns) {
   EXPECT_EQ(read(text), "ok");
   EXPECT_EQ(read(U"1." + std::u32string(1'000'000, U'3')), "ok");  // exact decimal of a long run
   EXPECT_EQ(read(std::u32string(1'000'000, U'7')), "ok");          // integer of a million digits
+}
+
+TEST(RelaxedJsonLimits, RandomTextEndsInValueOrDecoderFailure) {
+  // Short texts over the characters that matter to the reader, from a fixed
+  // seed: every one gives a value or the decoder's failure.
+  const std::u32string alphabet =
+      U"{}[],:'\"\\/*+-.eExob0189aAfFnNuItrl_$ \t\n\r\f\u00a0\u2028\U0001F600dc{}";
+  std::uint32_t state = 12345;
+  auto next = [&] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  for (int round = 0; round < 20'000; ++round) {
+    std::u32string text;
+    std::size_t length = next() % 24;
+    for (std::size_t i = 0; i < length; ++i) text.push_back(alphabet[next() % alphabet.size()]);
+    try {
+      relaxed_json::decode(text);
+    } catch (const Failure& f) {
+      ASSERT_EQ(f.kind(), kind::kJsonDecode) << unicode::to_utf8(text);
+      ASSERT_FALSE(f.message().empty());
+    }
+  }
 }
 
 }  // namespace
