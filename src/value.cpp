@@ -63,7 +63,32 @@ std::u32string key_identity(const Value& key) {
   throw std::logic_error("object keys are strings or numbers");
 }
 
+// Small objects (the usual case) find a repeated key by a scan of their few
+// members, so no identity text is built and no hash node allocated per
+// member; from kIndexedSize members on, the identity index takes over.
+constexpr std::size_t kIndexedSize = 16;
+
+bool same_key(const Value& a, const Value& b) {
+  bool a_string = a.is<String>(), b_string = b.is<String>();
+  if (a_string || b_string) return a_string && b_string && a.as<String>() == b.as<String>();
+  if (a.is<Integer>() && b.is<Integer>()) return a.as<Integer>() == b.as<Integer>();
+  return key_identity(a) == key_identity(b);
+}
+
 void Object::set(Value key, Value value) {
+  if (index_.empty()) {
+    for (Member& m : members_) {
+      if (same_key(m.key, key)) {
+        m.value = std::move(value);
+        return;
+      }
+    }
+    members_.push_back(Member{std::move(key), std::move(value)});
+    if (members_.size() == kIndexedSize) {
+      for (std::size_t i = 0; i < members_.size(); ++i) index_.emplace(key_identity(members_[i].key), i);
+    }
+    return;
+  }
   auto [it, inserted] = index_.try_emplace(key_identity(key), members_.size());
   if (inserted) {
     members_.push_back(Member{std::move(key), std::move(value)});
@@ -73,13 +98,18 @@ void Object::set(Value key, Value value) {
 }
 
 const Value* Object::find(const Value& key) const {
+  if (index_.empty()) {
+    for (const Member& m : members_) {
+      if (same_key(m.key, key)) return &m.value;
+    }
+    return nullptr;
+  }
   auto it = index_.find(key_identity(key));
   return it == index_.end() ? nullptr : &members_[it->second].value;
 }
 
 Value* Object::find(const Value& key) {
-  auto it = index_.find(key_identity(key));
-  return it == index_.end() ? nullptr : &members_[it->second].value;
+  return const_cast<Value*>(static_cast<const Object&>(*this).find(key));
 }
 
 bool Object::operator==(const Object& other) const { return members_ == other.members_; }

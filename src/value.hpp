@@ -56,6 +56,9 @@ class Object {
   const Value* find(const Value& key) const;
   Value* find(const Value& key);
 
+  /// Room for `count` members, so a reader that knows the count allocates once.
+  void reserve(std::size_t count) { members_.reserve(count); }
+
   const std::vector<Member>& members() const { return members_; }
   std::size_t size() const { return members_.size(); }
   bool empty() const { return members_.empty(); }
