@@ -97,6 +97,8 @@ void Object::set(Value key, Value value) {
   }
 }
 
+void Object::reserve(std::size_t count) { members_.reserve(count); }
+
 const Value* Object::find(const Value& key) const {
   if (index_.empty()) {
     for (const Member& m : members_) {

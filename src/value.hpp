@@ -57,7 +57,7 @@ class Object {
   Value* find(const Value& key);
 
   /// Room for `count` members, so a reader that knows the count allocates once.
-  void reserve(std::size_t count) { members_.reserve(count); }
+  void reserve(std::size_t count);
 
   const std::vector<Member>& members() const { return members_; }
   std::size_t size() const { return members_.size(); }
