@@ -60,8 +60,8 @@ class Object {
   void reserve(std::size_t count);
 
   const std::vector<Member>& members() const { return members_; }
-  std::size_t size() const { return members_.size(); }
-  bool empty() const { return members_.empty(); }
+  std::size_t size() const;
+  bool empty() const;
   bool operator==(const Object& other) const;
 
  private:
@@ -74,16 +74,16 @@ class Value {
   using Storage = std::variant<Null, bool, Integer, double, Decimal, String, Array, Object, Undefined>;
 
   Value() = default;
-  Value(Null v) : storage_(v) {}
-  Value(bool v) : storage_(v) {}
-  Value(Integer v) : storage_(std::move(v)) {}
-  Value(double v) : storage_(v) {}
-  Value(Decimal v) : storage_(std::move(v)) {}
-  Value(String v) : storage_(std::move(v)) {}
-  Value(const char32_t* v) : storage_(String(v)) {}
-  Value(Array v) : storage_(std::move(v)) {}
-  Value(Object v) : storage_(std::move(v)) {}
-  Value(Undefined v) : storage_(v) {}
+  Value(Null v);
+  Value(bool v);
+  Value(Integer v);
+  Value(double v);
+  Value(Decimal v);
+  Value(String v);
+  Value(const char32_t* v);
+  Value(Array v);
+  Value(Object v);
+  Value(Undefined v);
 
   template <class T>
   bool is() const { return std::holds_alternative<T>(storage_); }
@@ -108,6 +108,21 @@ struct Member {
   Value value;
   bool operator==(const Member&) const = default;
 };
+
+// Defined here, where Member is complete (clang insists): building the
+// storage may need to destroy an Object, whose members are Members.
+inline std::size_t Object::size() const { return members_.size(); }
+inline bool Object::empty() const { return members_.empty(); }
+inline Value::Value(Null v) : storage_(v) {}
+inline Value::Value(bool v) : storage_(v) {}
+inline Value::Value(Integer v) : storage_(std::move(v)) {}
+inline Value::Value(double v) : storage_(v) {}
+inline Value::Value(Decimal v) : storage_(std::move(v)) {}
+inline Value::Value(String v) : storage_(std::move(v)) {}
+inline Value::Value(const char32_t* v) : storage_(String(v)) {}
+inline Value::Value(Array v) : storage_(std::move(v)) {}
+inline Value::Value(Object v) : storage_(std::move(v)) {}
+inline Value::Value(Undefined v) : storage_(v) {}
 
 /// The identity under which an object key is looked up: equal for keys that
 /// are the same key. Only strings and numbers are keys.
