@@ -141,13 +141,33 @@ void double_ascii(double d, std::string& out) {
 // The string form: between quotation marks, escaping only the quotation mark,
 // the backslash and U+0000..U+001F; every other code point, lone surrogates
 // included, is copied as it is.
+bool needs_escape(char32_t c) { return (c < 0x20) | (c == U'"') | (c == U'\\'); }
+
+// Whether any code point of `text` needs an escape: a branch-free scan, four
+// code points a step, since most strings need none.
+bool any_needs_escape(std::u32string_view text) {
+  const char32_t* p = text.data();
+  const char32_t* const end = p + text.size();
+  bool any = false;
+  for (; end - p >= 4; p += 4) {
+    any |= needs_escape(p[0]) | needs_escape(p[1]) | needs_escape(p[2]) | needs_escape(p[3]);
+  }
+  for (; p != end; ++p) any |= needs_escape(*p);
+  return any;
+}
+
 void append_string(std::u32string& out, std::u32string_view text) {
   static constexpr char kHexDigits[] = "0123456789abcdef";
   out.push_back(U'"');
+  if (!any_needs_escape(text)) {
+    out.append(text);
+    out.push_back(U'"');
+    return;
+  }
   std::size_t run_start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char32_t c = text[i];
-    if (c >= 0x20 && c != U'"' && c != U'\\') continue;
+    if (!needs_escape(c)) continue;
     out.append(text.data() + run_start, i - run_start);
     run_start = i + 1;
     out.push_back(U'\\');
@@ -170,6 +190,100 @@ void append_string(std::u32string& out, std::u32string_view text) {
   out.push_back(U'"');
 }
 
+// The longest number form of a double ("-2.2250738585072014e-308") and of an
+// integer that fits one limb.
+constexpr std::size_t kLongestDouble = 24;
+constexpr std::size_t kLongestOneLimbInteger = 21;
+
+// Length of a scalar's text, or of a container's when it is empty; exact but
+// for string escapes, with the longest form for doubles and small integers.
+std::size_t estimated_leaf_length(const Value& value) {
+  const Value::Storage& v = value.storage();
+  if (const auto* s = std::get_if<String>(&v)) return s->size() + 2;
+  if (const auto* z = std::get_if<Integer>(&v)) {
+    const mpz_srcptr raw = z->get_mpz_t();
+    return mpz_size(raw) <= 1 ? kLongestOneLimbInteger : mpz_sizeinbase(raw, 10) + 1;
+  }
+  if (value.is<double>()) return kLongestDouble;
+  return kFalse.size();
+}
+
+bool is_filled_container(const Value& value) {
+  if (const auto* array = std::get_if<Array>(&value.storage())) return !array->empty();
+  if (const auto* object = std::get_if<Object>(&value.storage())) return !object->empty();
+  return false;
+}
+
+// The length of the text, exact but for string escapes, doubles and small
+// integers: a walk over the tree's nodes (not the characters of its strings),
+// so the text can be reserved once instead of growing by copies.
+std::size_t estimated_length(const Value& root) {
+  if (!is_filled_container(root)) return estimated_leaf_length(root);
+  struct Open {
+    const Value* value;
+    std::size_t level;
+  };
+  std::vector<Open> stack{{&root, 0}};
+  std::size_t total = 0;
+  auto add_child = [&](const Value& child, std::size_t level) {
+    if (is_filled_container(child)) {
+      stack.push_back({&child, level});
+    } else {
+      total += estimated_leaf_length(child);
+    }
+  };
+  while (!stack.empty()) {
+    const Open open = stack.back();
+    stack.pop_back();
+    // Brackets, the closing line, and per child: "," or ": ", line feed, indent.
+    const std::size_t child_line = 2 + kIndentWidth * (open.level + 1);
+    total += 3 + kIndentWidth * open.level;
+    if (const auto* array = std::get_if<Array>(&open.value->storage())) {
+      total += child_line * array->size();
+      for (const Value& element : *array) add_child(element, open.level + 1);
+    } else {
+      const Object& object = open.value->as<Object>();
+      total += (child_line + 2) * object.size();
+      for (const Member& member : object.members()) {
+        total += estimated_leaf_length(member.key);
+        add_child(member.value, open.level + 1);
+      }
+    }
+  }
+  return total;
+}
+
+// The walk is bound by memory latency: each member and each string's
+// characters live in their own allocation. Asking for siblings a few steps
+// ahead lets those loads overlap with the writing of the current one.
+constexpr std::size_t kNodesAhead = 4;
+constexpr std::size_t kStringsAhead = 2;
+
+inline void prefetch(const void* address) {
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(address);
+#else
+  (void)address;
+#endif
+}
+
+inline void prefetch_string(const Value& value) {
+  if (const auto* s = std::get_if<String>(&value.storage())) prefetch(s->data());
+}
+
+inline void prefetch_ahead(const std::vector<Member>& members, std::size_t index) {
+  if (index + kNodesAhead < members.size()) prefetch(&members[index + kNodesAhead].value);
+  if (index + kStringsAhead < members.size()) {
+    prefetch_string(members[index + kStringsAhead].key);
+    prefetch_string(members[index + kStringsAhead].value);
+  }
+}
+
+inline void prefetch_ahead(const Array& elements, std::size_t index) {
+  if (index + kNodesAhead < elements.size()) prefetch(&elements[index + kNodesAhead]);
+  if (index + kStringsAhead < elements.size()) prefetch_string(elements[index + kStringsAhead]);
+}
+
 // An object or array that holds something and is open in the text: the next
 // member or element to write and the nesting level of the container itself.
 struct OpenContainer {
@@ -182,6 +296,7 @@ struct OpenContainer {
 class Writer {
  public:
   std::u32string run(const Value& root) {
+    out_.reserve(estimated_length(root));
     write_value(root, 0);
     while (!open_.empty()) {
       OpenContainer& top = open_.back();
@@ -198,10 +313,12 @@ class Writer {
       const Value* child = nullptr;
       if (top.array != nullptr) {
         child = &(*top.array)[index];
+        prefetch_ahead(*top.array, index);
         if (index > 0) out_.push_back(U',');
         line_break(child_level);
       } else {
         const Member& member = top.object->members()[index];
+        prefetch_ahead(top.object->members(), index);
         child = &member.value;
         if (index > 0) out_.push_back(U',');
         line_break(child_level);
@@ -215,9 +332,12 @@ class Writer {
   }
 
  private:
+  // A line feed and the indentation of `level`, copied from a run of spaces
+  // that grows to the deepest level met.
   void line_break(std::size_t level) {
-    out_.push_back(U'\n');
-    out_.append(kIndentWidth * level, U' ');
+    const std::size_t width = kIndentWidth * level + 1;
+    if (line_start_.size() < width) line_start_.append(width - line_start_.size(), U' ');
+    out_.append(line_start_.data(), width);
   }
 
   // Object keys are strings, integers, doubles or exact decimals (Object
@@ -281,6 +401,7 @@ class Writer {
   }
 
   std::u32string out_;
+  std::u32string line_start_ = U"\n";
   std::string scratch_;
   std::vector<OpenContainer> open_;
 };

@@ -3,8 +3,8 @@
 // feed, nothing after the last character.
 //
 // A first scan checks that every code point can be encoded and counts the
-// code units, so the output is sized exactly once; the second pass writes the
-// bytes. A surrogate code point fails the whole encoding and no bytes are
+// code units, so the output is reserved exactly once; the second pass writes
+// the bytes. A surrogate code point fails the whole encoding and no bytes are
 // returned; its position is counted in the text with its line ends already
 // turned into carriage return and line feed, since that is the text encoded.
 #include "manifest_file.hpp"
@@ -25,7 +25,7 @@ constexpr std::string_view kNotACodePoint = ": not a Unicode code point";
 constexpr char32_t kLastBmp = 0xFFFF;
 constexpr char32_t kLastCodePoint = 0x10FFFF;
 
-bool is_surrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+bool is_surrogate(char32_t c) { return static_cast<char32_t>(c - 0xD800) < 0x800; }
 
 // The character as Python-style escapes show it: \uXXXX, or \UXXXXXXXX beyond
 // the Basic Multilingual Plane, lower-case hexadecimal.
@@ -52,29 +52,54 @@ inline char* put_unit(char* p, std::uint32_t unit) {
   return p + 2;
 }
 
+// Fails at the first code point that UTF-16 cannot encode. Called only when
+// the fast scan saw one; its position counts each earlier line feed twice.
+[[noreturn]] void fail_at_first_unencodable(std::u32string_view json_text) {
+  std::size_t line_feeds = 0;
+  for (std::size_t i = 0;; ++i) {
+    const char32_t c = json_text[i];
+    if (c == U'\n') ++line_feeds;
+    if (is_surrogate(c)) fail_encode(c, i + line_feeds, kSurrogatesNotAllowed);
+    if (c > kLastCodePoint) fail_encode(c, i + line_feeds, kNotACodePoint);
+  }
+}
+
 }  // namespace
 
 std::string manifest_file_bytes(std::u32string_view json_text) {
   // Code units of the translated text: one per code point, plus one for each
   // line feed (its carriage return) and one for each second half of a pair.
-  // Only line feeds add a character to the translated text.
+  // Blocks of a fixed length without branches, so the compiler vectorises it.
+  constexpr std::size_t kBlock = 16;
   std::size_t line_feeds = 0;
   std::size_t pairs = 0;
-  for (std::size_t i = 0; i < json_text.size(); ++i) {
-    const char32_t c = json_text[i];
-    if (c == U'\n') {
-      ++line_feeds;
-    } else if (c > kLastBmp) {
-      if (c > kLastCodePoint) fail_encode(c, i + line_feeds, kNotACodePoint);
-      ++pairs;
-    } else if (is_surrogate(c)) {
-      fail_encode(c, i + line_feeds, kSurrogatesNotAllowed);
-    }
+  bool unencodable = false;
+  auto tally = [](char32_t c, std::uint32_t& lf, std::uint32_t& pair, std::uint32_t& bad) {
+    lf += c == U'\n';
+    pair += c > kLastBmp;
+    bad |= is_surrogate(c) | (c > kLastCodePoint);
+  };
+  std::size_t i = 0;
+  for (; i + kBlock <= json_text.size(); i += kBlock) {
+    std::uint32_t lf = 0, pair = 0, bad = 0;
+    for (std::size_t j = 0; j < kBlock; ++j) tally(json_text[i + j], lf, pair, bad);
+    line_feeds += lf;
+    pairs += pair;
+    unencodable |= bad != 0;
   }
+  std::uint32_t lf = 0, pair = 0, bad = 0;
+  for (; i < json_text.size(); ++i) tally(json_text[i], lf, pair, bad);
+  line_feeds += lf;
+  pairs += pair;
+  if (unencodable || bad != 0) fail_at_first_unencodable(json_text);
 
-  std::string bytes(2 * (1 + json_text.size() + line_feeds + pairs), '\0');
-  char* p = bytes.data();
-  p = put_unit(p, 0xFEFF);
+  // Encoded through a small buffer and appended in blocks: the output is
+  // reserved once and never zero-filled.
+  std::string bytes;
+  bytes.reserve(2 * (1 + json_text.size() + line_feeds + pairs));
+  char block[16384];
+  char* const block_end = block + sizeof block - 8;  // room for one character's units
+  char* p = put_unit(block, 0xFEFF);
   for (const char32_t c : json_text) {
     if (c <= kLastBmp) {
       if (c == U'\n') p = put_unit(p, U'\r');
@@ -84,7 +109,12 @@ std::string manifest_file_bytes(std::u32string_view json_text) {
       p = put_unit(p, 0xD800 + (offset >> 10));
       p = put_unit(p, 0xDC00 + (offset & 0x3FF));
     }
+    if (p >= block_end) {
+      bytes.append(block, p);
+      p = block;
+    }
   }
+  bytes.append(block, p);
   return bytes;
 }
 
