@@ -1,7 +1,17 @@
 // Object key identity and structural equality of Descriptor values.
+//
+// Two keys are the same key when they are equal as values. A number's
+// identity is a canonical text of its exact value (coefficient without
+// trailing zeros, and exponent), so equal numbers of any kind share it; a
+// string is only ever the same key as an equal string. Objects index their
+// members by a hash of that identity, computed without allocating for strings
+// and for whole numbers that fit 64 bits, which are nearly all keys.
 #include "value.hpp"
 
+#include <charconv>
+#include <cstdint>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 
 namespace um {
@@ -23,6 +33,58 @@ std::u32string canonical_number(bool negative, std::string digits, long long exp
 
 std::u32string integer_identity(const Integer& z) {
   return canonical_number(sgn(z) < 0, Integer(abs(z)).get_str(), 0);
+}
+
+// The identity of a whole number that fits 64 bits, built without allocating
+// in the same form as canonical_number gives it.
+struct SmallIdentity {
+  char text[32];
+  std::size_t size;
+  std::string_view view() const { return {text, size}; }
+};
+
+SmallIdentity small_integer_identity(long long n) {
+  SmallIdentity id{};
+  if (n == 0) {
+    id.text[0] = 'n';
+    id.text[1] = '0';
+    id.size = 2;
+    return id;
+  }
+  char digits[24];
+  unsigned long long magnitude = n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+  int exponent = 0;
+  while (magnitude % 10 == 0) {
+    magnitude /= 10;
+    ++exponent;
+  }
+  const auto written = std::to_chars(digits, digits + sizeof digits, magnitude);
+  char* p = id.text;
+  *p++ = 'n';
+  if (n < 0) *p++ = '-';
+  for (const char* d = digits; d != written.ptr; ++d) *p++ = *d;
+  *p++ = 'e';
+  p = std::to_chars(p, id.text + sizeof id.text, exponent).ptr;
+  id.size = static_cast<std::size_t>(p - id.text);
+  return id;
+}
+
+// The whole number that `key` is when it fits a long (integers) or 64 bits
+// (doubles with no fractional part in [-2^63, 2^63)). Either way its identity
+// text is the one that canonical_number would give.
+bool as_small_integer(const Value& key, long long& out) {
+  if (const auto* z = std::get_if<Integer>(&key.storage())) {
+    if (!mpz_fits_slong_p(z->get_mpz_t())) return false;
+    out = mpz_get_si(z->get_mpz_t());
+    return true;
+  }
+  if (const auto* d = std::get_if<double>(&key.storage())) {
+    constexpr double kTwoTo63 = 9223372036854775808.0;
+    if (!(*d >= -kTwoTo63 && *d < kTwoTo63) || std::trunc(*d) != *d) return false;
+    out = static_cast<long long>(*d);
+    return true;
+  }
+  return false;
 }
 
 std::u32string double_identity(double d) {
@@ -63,23 +125,99 @@ std::u32string key_identity(const Value& key) {
   throw std::logic_error("object keys are strings or numbers");
 }
 
-void Object::set(Value key, Value value) {
-  auto [it, inserted] = index_.try_emplace(key_identity(key), members_.size());
-  if (inserted) {
-    members_.push_back(Member{std::move(key), std::move(value)});
-  } else {
-    members_[it->second].value = std::move(value);
+namespace {
+
+// A hash that equal keys share: strings by their code points, numbers by
+// their identity text.
+std::size_t key_hash(const Value& key) {
+  if (const auto* s = std::get_if<String>(&key.storage())) return std::hash<std::u32string_view>()(*s);
+  long long n = 0;
+  if (as_small_integer(key, n)) return std::hash<std::string_view>()(small_integer_identity(n).view());
+  const std::u32string id = key_identity(key);
+  std::string ascii(id.begin(), id.end());  // number identities are ASCII
+  return std::hash<std::string_view>()(ascii);
+}
+
+bool same_key(const Value& a, const Value& b) {
+  const auto* sa = std::get_if<String>(&a.storage());
+  const auto* sb = std::get_if<String>(&b.storage());
+  if (sa != nullptr || sb != nullptr) return sa != nullptr && sb != nullptr && *sa == *sb;
+  long long na = 0, nb = 0;
+  const bool small_a = as_small_integer(a, na);
+  const bool small_b = as_small_integer(b, nb);
+  if (small_a && small_b) return na == nb;
+  const auto* da = std::get_if<double>(&a.storage());
+  const auto* db = std::get_if<double>(&b.storage());
+  if (da != nullptr && db != nullptr) return *da == *db || (std::isnan(*da) && std::isnan(*db));
+  const auto* za = std::get_if<Integer>(&a.storage());
+  const auto* zb = std::get_if<Integer>(&b.storage());
+  if (za != nullptr && zb != nullptr) return *za == *zb;
+  // Numbers of different kinds meet here only when their hashes agree.
+  return key_identity(a) == key_identity(b);
+}
+
+// Spreads a hash over the slot table (Fibonacci hashing).
+std::size_t home_slot(std::size_t hash, std::size_t slot_count) {
+  constexpr std::uint64_t kGolden = 0x9E3779B97F4A7C15ULL;
+  const std::uint64_t mixed = static_cast<std::uint64_t>(hash) * kGolden;
+  return static_cast<std::size_t>(mixed >> 32) & (slot_count - 1);
+}
+
+// A slot holds the member's position plus one in its low half (0: empty) and
+// the low half of the key's hash in its high half, so that most keys that
+// differ are told apart without touching the member. (Positions fit the low
+// half: 2^32 members would take hundreds of gigabytes.)
+constexpr std::uint64_t kPositionMask = 0xFFFFFFFFULL;
+
+std::uint64_t slot_entry(std::size_t position, std::size_t hash) {
+  return (static_cast<std::uint64_t>(hash) << 32) | (static_cast<std::uint64_t>(position) + 1);
+}
+
+}  // namespace
+
+// The slot that holds the member with `key`, or the empty slot where it would go.
+std::size_t Object::slot_of(const Value& key, std::size_t hash) const {
+  const std::size_t mask = slots_.size() - 1;
+  const std::uint64_t tag = slot_entry(0, hash) & ~kPositionMask;
+  for (std::size_t slot = home_slot(hash, slots_.size());; slot = (slot + 1) & mask) {
+    const std::uint64_t entry = slots_[slot];
+    if (entry == 0) return slot;
+    if ((entry & ~kPositionMask) == tag && same_key(members_[(entry & kPositionMask) - 1].key, key)) return slot;
   }
 }
 
+void Object::grow_index() {
+  const std::size_t slot_count = slots_.empty() ? 8 : 2 * slots_.size();
+  slots_.assign(slot_count, 0);
+  const std::size_t mask = slot_count - 1;
+  for (std::size_t i = 0; i < members_.size(); ++i) {
+    std::size_t slot = home_slot(hashes_[i], slot_count);
+    while (slots_[slot] != 0) slot = (slot + 1) & mask;
+    slots_[slot] = slot_entry(i, hashes_[i]);
+  }
+}
+
+void Object::set(Value key, Value value) {
+  if (2 * (members_.size() + 1) > slots_.size()) grow_index();
+  const std::size_t hash = key_hash(key);
+  const std::size_t slot = slot_of(key, hash);
+  if (slots_[slot] != 0) {
+    members_[(slots_[slot] & kPositionMask) - 1].value = std::move(value);
+    return;
+  }
+  slots_[slot] = slot_entry(members_.size(), hash);
+  members_.push_back(Member{std::move(key), std::move(value)});
+  hashes_.push_back(hash);
+}
+
 const Value* Object::find(const Value& key) const {
-  auto it = index_.find(key_identity(key));
-  return it == index_.end() ? nullptr : &members_[it->second].value;
+  if (members_.empty()) return nullptr;
+  const std::uint64_t entry = slots_[slot_of(key, key_hash(key))];
+  return entry == 0 ? nullptr : &members_[(entry & kPositionMask) - 1].value;
 }
 
 Value* Object::find(const Value& key) {
-  auto it = index_.find(key_identity(key));
-  return it == index_.end() ? nullptr : &members_[it->second].value;
+  return const_cast<Value*>(static_cast<const Object&>(*this).find(key));
 }
 
 bool Object::operator==(const Object& other) const { return members_ == other.members_; }

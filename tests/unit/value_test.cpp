@@ -59,6 +59,11 @@ TEST(ObjectKeyIdentity, SameKeyWithinGroupsDifferentAcrossGroups) {
       {Value(5e-324)},
       {integer("9007199254740993")},  // 2^53 + 1, no double holds it
       {Value(9007199254740992.0), integer("9007199254740992")},
+      {integer("-9223372036854775808"), Value(-9223372036854775808.0), decimal("9223372036854775808", 0, true)},
+      {integer("9223372036854775808"), Value(9223372036854775808.0)},
+      {integer("9223372036854775807"), decimal("9223372036854775807", 0)},
+      {integer("18446744073709551616"), Value(18446744073709551616.0), decimal("18446744073709551616", 0)},
+      {Value(1.5), decimal("15", -1)},
       {Value(U"1")},
       {Value(U"")},
       {Value(U"1.0")},
