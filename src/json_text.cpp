@@ -1,9 +1,10 @@
 // The manifest's JSON text, written character by character from a value tree.
 //
 // The walk is iterative (an explicit stack of open containers), so a tree of
-// any depth is written without growing the call stack. The text is built in
-// one pass into one growing string; runs of characters that need no escape
-// are appended in bulk. A value that JSON text cannot hold (an exact decimal
+// any depth is written without growing the call stack. A first walk over the
+// tree's nodes estimates the text's length so that the string is reserved
+// once; the text is then built in one pass, strings that need no escape
+// copied whole and others in runs between escapes. A value that JSON text cannot hold (an exact decimal
 // number, the undefined marker) stops the walk at the first one in text order,
 // a member's key before its value, and no text is returned.
 //
@@ -253,37 +254,6 @@ std::size_t estimated_length(const Value& root) {
   return total;
 }
 
-// The walk is bound by memory latency: each member and each string's
-// characters live in their own allocation. Asking for siblings a few steps
-// ahead lets those loads overlap with the writing of the current one.
-constexpr std::size_t kNodesAhead = 4;
-constexpr std::size_t kStringsAhead = 2;
-
-inline void prefetch(const void* address) {
-#if defined(__GNUC__) || defined(__clang__)
-  __builtin_prefetch(address);
-#else
-  (void)address;
-#endif
-}
-
-inline void prefetch_string(const Value& value) {
-  if (const auto* s = std::get_if<String>(&value.storage())) prefetch(s->data());
-}
-
-inline void prefetch_ahead(const std::vector<Member>& members, std::size_t index) {
-  if (index + kNodesAhead < members.size()) prefetch(&members[index + kNodesAhead].value);
-  if (index + kStringsAhead < members.size()) {
-    prefetch_string(members[index + kStringsAhead].key);
-    prefetch_string(members[index + kStringsAhead].value);
-  }
-}
-
-inline void prefetch_ahead(const Array& elements, std::size_t index) {
-  if (index + kNodesAhead < elements.size()) prefetch(&elements[index + kNodesAhead]);
-  if (index + kStringsAhead < elements.size()) prefetch_string(elements[index + kStringsAhead]);
-}
-
 // An object or array that holds something and is open in the text: the next
 // member or element to write and the nesting level of the container itself.
 struct OpenContainer {
@@ -313,12 +283,10 @@ class Writer {
       const Value* child = nullptr;
       if (top.array != nullptr) {
         child = &(*top.array)[index];
-        prefetch_ahead(*top.array, index);
         if (index > 0) out_.push_back(U',');
         line_break(child_level);
       } else {
         const Member& member = top.object->members()[index];
-        prefetch_ahead(top.object->members(), index);
         child = &member.value;
         if (index > 0) out_.push_back(U',');
         line_break(child_level);

@@ -2,11 +2,10 @@
 // byte-order mark FF FE, every line feed written as carriage return and line
 // feed, nothing after the last character.
 //
-// A first scan checks that every code point can be encoded and counts the
-// code units, so the output is reserved exactly once; the second pass writes
-// the bytes. A surrogate code point fails the whole encoding and no bytes are
-// returned; its position is counted in the text with its line ends already
-// turned into carriage return and line feed, since that is the text encoded.
+// One pass writes the bytes into output reserved for the longest case. A
+// surrogate code point fails the whole encoding and no bytes are returned;
+// its position is counted in the text with its line ends already turned into
+// carriage return and line feed, since that is the text encoded.
 #include "manifest_file.hpp"
 
 #include <cstdint>
@@ -53,7 +52,7 @@ inline char* put_unit(char* p, std::uint32_t unit) {
 }
 
 // Fails at the first code point that UTF-16 cannot encode. Called only when
-// the fast scan saw one; its position counts each earlier line feed twice.
+// the encoding met one; its position counts each earlier line feed twice.
 [[noreturn]] void fail_at_first_unencodable(std::u32string_view json_text) {
   std::size_t line_feeds = 0;
   for (std::size_t i = 0;; ++i) {
@@ -67,44 +66,22 @@ inline char* put_unit(char* p, std::uint32_t unit) {
 }  // namespace
 
 std::string manifest_file_bytes(std::u32string_view json_text) {
-  // Code units of the translated text: one per code point, plus one for each
-  // line feed (its carriage return) and one for each second half of a pair.
-  // Blocks of a fixed length without branches, so the compiler vectorises it.
-  constexpr std::size_t kBlock = 16;
-  std::size_t line_feeds = 0;
-  std::size_t pairs = 0;
-  bool unencodable = false;
-  auto tally = [](char32_t c, std::uint32_t& lf, std::uint32_t& pair, std::uint32_t& bad) {
-    lf += c == U'\n';
-    pair += c > kLastBmp;
-    bad |= is_surrogate(c) | (c > kLastCodePoint);
-  };
-  std::size_t i = 0;
-  for (; i + kBlock <= json_text.size(); i += kBlock) {
-    std::uint32_t lf = 0, pair = 0, bad = 0;
-    for (std::size_t j = 0; j < kBlock; ++j) tally(json_text[i + j], lf, pair, bad);
-    line_feeds += lf;
-    pairs += pair;
-    unencodable |= bad != 0;
-  }
-  std::uint32_t lf = 0, pair = 0, bad = 0;
-  for (; i < json_text.size(); ++i) tally(json_text[i], lf, pair, bad);
-  line_feeds += lf;
-  pairs += pair;
-  if (unencodable || bad != 0) fail_at_first_unencodable(json_text);
-
-  // Encoded through a small buffer and appended in blocks: the output is
-  // reserved once and never zero-filled.
+  // At most two units per code point, a line feed's CR LF or a pair: reserved
+  // once, so the output never moves; the pages beyond what is written are
+  // never touched. Encoded through a small buffer and appended in blocks, so
+  // nothing is zero-filled.
   std::string bytes;
-  bytes.reserve(2 * (1 + json_text.size() + line_feeds + pairs));
+  bytes.reserve(2 + 4 * json_text.size());
   char block[16384];
   char* const block_end = block + sizeof block - 8;  // room for one character's units
   char* p = put_unit(block, 0xFEFF);
   for (const char32_t c : json_text) {
     if (c <= kLastBmp) {
+      if (is_surrogate(c)) fail_at_first_unencodable(json_text);
       if (c == U'\n') p = put_unit(p, U'\r');
       p = put_unit(p, c);
     } else {
+      if (c > kLastCodePoint) fail_at_first_unencodable(json_text);
       const std::uint32_t offset = c - 0x10000;
       p = put_unit(p, 0xD800 + (offset >> 10));
       p = put_unit(p, 0xDC00 + (offset & 0x3FF));
