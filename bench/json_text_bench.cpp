@@ -77,17 +77,20 @@ Value descriptor(Generator& g, long n) {
   return Value(std::move(d));
 }
 
+Value entry(Generator& g, long n) {
+  Object entry;
+  entry.set(U"File", Value(U"../../../Plugins/" + g.word(U"Folder") + U"/" + g.word(U"Name") + U".uplugin"));
+  entry.set(U"Descriptor", descriptor(g, n));
+  return Value(std::move(entry));
+}
+
 // A manifest record whose file form is about kTargetBytes long.
 Value large_record() {
   Generator g;
   Array contents;
-  const std::size_t per_entry = 2 * to_json_text(descriptor(g, 0)).size();
-  for (long n = 0; static_cast<std::size_t>(n) * per_entry < kTargetBytes; ++n) {
-    Object entry;
-    entry.set(U"File", Value(U"../../../Plugins/" + g.word(U"Folder") + U"/" + g.word(U"Name") + U".uplugin"));
-    entry.set(U"Descriptor", descriptor(g, n));
-    contents.push_back(Value(std::move(entry)));
-  }
+  Generator sample_generator;
+  const std::size_t per_entry = manifest_file_bytes(to_json_text(entry(sample_generator, 0))).size();
+  for (long n = 0; static_cast<std::size_t>(n) * per_entry < kTargetBytes; ++n) contents.push_back(entry(g, n));
   Object record;
   record.set(U"Contents", Value(std::move(contents)));
   return Value(std::move(record));
