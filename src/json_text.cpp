@@ -144,17 +144,20 @@ void double_ascii(double d, std::string& out) {
 // included, is copied as it is.
 bool needs_escape(char32_t c) { return (c < 0x20) | (c == U'"') | (c == U'\\'); }
 
-// Whether any code point of `text` needs an escape: a branch-free scan, four
-// code points a step, since most strings need none.
+// Whether any code point of `text` needs an escape: a branch-free scan in
+// blocks of a fixed length, which the compiler vectorises, since most strings
+// need none.
 bool any_needs_escape(std::u32string_view text) {
+  constexpr std::size_t kBlock = 8;
   const char32_t* p = text.data();
   const char32_t* const end = p + text.size();
-  bool any = false;
-  for (; end - p >= 4; p += 4) {
-    any |= needs_escape(p[0]) | needs_escape(p[1]) | needs_escape(p[2]) | needs_escape(p[3]);
+  unsigned any = 0;
+  for (; static_cast<std::size_t>(end - p) >= kBlock; p += kBlock) {
+    for (std::size_t j = 0; j < kBlock; ++j) any |= needs_escape(p[j]);
+    if (any != 0) return true;
   }
   for (; p != end; ++p) any |= needs_escape(*p);
-  return any;
+  return any != 0;
 }
 
 void append_string(std::u32string& out, std::u32string_view text) {
