@@ -13,6 +13,8 @@
 #include <cmath>
 #include <functional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace um {
 
@@ -220,16 +222,58 @@ Value* Object::find(const Value& key) {
   return const_cast<Value*>(static_cast<const Object&>(*this).find(key));
 }
 
-bool Object::operator==(const Object& other) const { return members_ == other.members_; }
+namespace {
 
-bool Value::operator==(const Value& other) const {
-  if (storage_.index() != other.storage_.index()) return false;
-  if (is<double>()) {
-    double a = as<double>(), b = other.as<double>();
-    if (std::isnan(a) && std::isnan(b)) return true;
-    return a == b && std::signbit(a) == std::signbit(b);
+// Equality of two values that are not arrays or objects.
+bool same_scalar(const Value& a, const Value& b) {
+  if (const auto* x = std::get_if<double>(&a.storage())) {
+    const double y = b.as<double>();
+    if (std::isnan(*x) && std::isnan(y)) return true;
+    return *x == y && std::signbit(*x) == std::signbit(y);
   }
-  return storage_ == other.storage_;
+  return a.storage() == b.storage();
 }
+
+// Structural equality without recursion, so that trees of any depth compare
+// without growing the call stack: pairs still to compare wait on a stack.
+bool same_tree(const Value& left, const Value& right) {
+  std::vector<std::pair<const Value*, const Value*>> pending{{&left, &right}};
+  while (!pending.empty()) {
+    const auto [a, b] = pending.back();
+    pending.pop_back();
+    if (a->storage().index() != b->storage().index()) return false;
+    if (const auto* x = std::get_if<Array>(&a->storage())) {
+      const Array& y = b->as<Array>();
+      if (x->size() != y.size()) return false;
+      for (std::size_t i = 0; i < x->size(); ++i) pending.emplace_back(&(*x)[i], &y[i]);
+    } else if (const auto* x = std::get_if<Object>(&a->storage())) {
+      const Object& y = b->as<Object>();
+      if (x->size() != y.size()) return false;
+      for (std::size_t i = 0; i < x->size(); ++i) {
+        const Member& m = x->members()[i];
+        const Member& n = y.members()[i];
+        if (m.key.storage().index() != n.key.storage().index() || !same_scalar(m.key, n.key)) return false;
+        pending.emplace_back(&m.value, &n.value);
+      }
+    } else if (!same_scalar(*a, *b)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Object::operator==(const Object& other) const {
+  if (size() != other.size()) return false;
+  for (std::size_t i = 0; i < size(); ++i) {
+    if (!(members_[i].key == other.members_[i].key) || !same_tree(members_[i].value, other.members_[i].value)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Value::operator==(const Value& other) const { return same_tree(*this, other); }
 
 }  // namespace um

@@ -112,6 +112,30 @@ TEST(ValueEquality, DoublesCompareBySignAndNaNsAreEqual) {
   EXPECT_EQ(Value(Array{Value(a)}), Value(Array{Value(b)}));
 }
 
+// Arrays and objects alternating, `depth` levels around `leaf`.
+Value nested(int depth, Value leaf) {
+  for (int level = 0; level < depth; ++level) {
+    if (level % 2 == 0) {
+      Array array;
+      array.push_back(std::move(leaf));
+      leaf = Value(std::move(array));
+    } else {
+      Object object;
+      object.set(Value(U"k"), std::move(leaf));
+      leaf = Value(std::move(object));
+    }
+  }
+  return leaf;
+}
+
+TEST(ValueEquality, DeepTreesCompareWithoutExhaustingTheStack) {
+  // Deeper than the reader's nesting limit.
+  constexpr int kDepth = 10003;
+  EXPECT_EQ(nested(kDepth, Value(1.5)), nested(kDepth, Value(1.5)));
+  EXPECT_NE(nested(kDepth, Value(1.5)), nested(kDepth, Value(2.5)));
+  EXPECT_NE(nested(kDepth, Value(1.5)), nested(kDepth - 1, Value(1.5)));
+}
+
 TEST(ObjectSet, ManyMembersStayLinear) {
   // Integer, string and double keys, then every tenth key set again.
   constexpr long kCount = 200000;
