@@ -264,6 +264,60 @@ bool same_tree(const Value& left, const Value& right) {
 
 }  // namespace
 
+namespace {
+
+bool is_container(const Value& value) { return value.is<Array>() || value.is<Object>(); }
+
+// A copy of a scalar, or an empty array or object in place of a container.
+Value shell_of(const Value& value) {
+  if (value.is<Array>()) return Value(Array{});
+  if (value.is<Object>()) return Value(Object{});
+  return value;
+}
+
+}  // namespace
+
+Value::Value(const Value& other) {
+  if (!is_container(other)) {
+    storage_ = other.storage_;
+    return;
+  }
+  // Each container is copied as a shell of its elements; containers among
+  // them wait on a stack, each with the shell it is to fill.
+  std::vector<std::pair<const Value*, Value*>> pending{{&other, this}};
+  while (!pending.empty()) {
+    const auto [from, to] = pending.back();
+    pending.pop_back();
+    if (const auto* array = std::get_if<Array>(&from->storage_)) {
+      Array copy;
+      copy.reserve(array->size());
+      for (const Value& element : *array) copy.push_back(shell_of(element));
+      to->storage_ = std::move(copy);
+      Array& placed = std::get<Array>(to->storage_);
+      for (std::size_t i = 0; i < array->size(); ++i) {
+        if (is_container((*array)[i])) pending.emplace_back(&(*array)[i], &placed[i]);
+      }
+    } else {
+      const Object& object = std::get<Object>(from->storage_);
+      Object copy;
+      for (const Member& member : object.members()) copy.set(member.key, shell_of(member.value));
+      to->storage_ = std::move(copy);
+      Object& placed = std::get<Object>(to->storage_);
+      for (const Member& member : object.members()) {
+        if (is_container(member.value)) pending.emplace_back(&member.value, placed.find(member.key));
+      }
+    }
+  }
+}
+
+Value& Value::operator=(const Value& other) {
+  if (this != &other) {
+    Value copy(other);  // first, so that `other` may lie inside this tree
+    storage_ = std::move(copy.storage_);
+  }
+  return *this;
+}
+
 bool Object::operator==(const Object& other) const {
   if (size() != other.size()) return false;
   for (std::size_t i = 0; i < size(); ++i) {

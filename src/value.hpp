@@ -81,6 +81,14 @@ class Value {
   using Storage = std::variant<Null, bool, Integer, double, Decimal, String, Array, Object, Undefined>;
 
   Value() = default;
+  /// Copies the whole tree, without recursion: trees of any depth copy
+  /// without growing the call stack.
+  Value(const Value& other);
+  Value(Value&&) noexcept = default;
+  Value& operator=(const Value& other);
+  Value& operator=(Value&&) noexcept = default;
+  ~Value() = default;
+
   Value(Null v) : storage_(v) {}
   Value(bool v) : storage_(v) {}
   Value(Integer v) : storage_(std::move(v)) {}

@@ -136,6 +136,41 @@ TEST(ValueEquality, DeepTreesCompareWithoutExhaustingTheStack) {
   EXPECT_NE(nested(kDepth, Value(1.5)), nested(kDepth - 1, Value(1.5)));
 }
 
+TEST(ValueCopy, DeepTreesCopyWithoutExhaustingTheStack) {
+  constexpr int kDepth = 10003;
+  const Value original = nested(kDepth, Value(U"leaf"));
+  const Value copy = original;
+  EXPECT_EQ(copy, original);
+  Value assigned;
+  assigned = original;
+  EXPECT_EQ(assigned, original);
+}
+
+TEST(ValueCopy, CopiesAreIndependentAndKeepOrderAndKeyForms) {
+  Object inner;
+  inner.set(Value(Integer(1)), Value(U"one"));
+  inner.set(Value(U"list"), Value(Array{Value(0.5), Value(Object{}), Value(Array{Value(Undefined{})})}));
+  inner.set(Value(2.0), Value(Null{}));
+  Object outer;
+  outer.set(Value(U"inner"), Value(inner));
+  const Value original(outer);
+  Value copy = original;
+  ASSERT_EQ(copy, original);
+  copy.as<Object>().find(Value(U"inner"))->as<Object>().set(Value(U"new"), Value(true));
+  copy.as<Object>().find(Value(U"inner"))->as<Object>().set(Value(1.0), Value(U"uno"));
+  const Object& copied_inner = copy.as<Object>().find(Value(U"inner"))->as<Object>();
+  EXPECT_EQ(copied_inner.size(), 4u);
+  EXPECT_EQ(copied_inner.members()[0].key, Value(Integer(1)));
+  EXPECT_EQ(copied_inner.members()[0].value, Value(U"uno"));
+  EXPECT_EQ(copied_inner.members()[2].key, Value(2.0));
+  EXPECT_EQ(original.as<Object>().find(Value(U"inner"))->as<Object>().size(), 3u);
+  EXPECT_EQ(*original.as<Object>().find(Value(U"inner"))->as<Object>().find(Value(1.0)), Value(U"one"));
+  // Assigning a part of a tree to the tree itself.
+  Value tree = original;
+  tree = *tree.as<Object>().find(Value(U"inner"));
+  EXPECT_EQ(tree, Value(inner));
+}
+
 TEST(ObjectSet, ManyMembersStayLinear) {
   // Integer, string and double keys, then every tenth key set again.
   constexpr long kCount = 200000;
