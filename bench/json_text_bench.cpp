@@ -28,8 +28,9 @@ class Generator {
   }
 
  private:
-  static constexpr const char32_t* kSuffixes[] = {U"Core", U"Editor", U"Runtime", U"Tools", U"Café", U"Ünreal",
-                                                  U"Näme", U"Plugin", U"Render", U"Net"};
+  static constexpr const char32_t* kSuffixes[] = {U"Core",   U"Editor", U"Runtime", U"Tools",
+                                                  U"Café",   U"Ünreal", U"Näme",    U"Plugin",
+                                                  U"Render", U"Net"};
   std::uint64_t state_ = 42;
 };
 
@@ -37,7 +38,8 @@ Value descriptor(Generator& g, long n) {
   Object d;
   d.set(U"FileVersion", Value(Integer(3)));
   d.set(U"Version", Value(Integer(static_cast<long>(g.next() % 100))));
-  d.set(U"VersionName", Value(U"1." + std::u32string(1, U'0' + static_cast<char32_t>(g.next() % 10))));
+  d.set(U"VersionName",
+        Value(U"1." + std::u32string(1, U'0' + static_cast<char32_t>(g.next() % 10))));
   d.set(U"FriendlyName", Value(g.word(U"Friendly ")));
   d.set(U"Description", Value(U"A plug-in that provides \"" + g.word(U"features ") +
                               U"\" for the game.\nSee C:\\Docs\\readme.txt\tfor details."));
@@ -73,13 +75,15 @@ Value descriptor(Generator& g, long n) {
     plugins.push_back(Value(std::move(plugin)));
   }
   d.set(U"Plugins", Value(std::move(plugins)));
-  d.set(U"Matrix", Value(Array{Value(Array{Value(1.0), Value(0.0)}), Value(Array{Value(0.0), Value(1.0)})}));
+  d.set(U"Matrix",
+        Value(Array{Value(Array{Value(1.0), Value(0.0)}), Value(Array{Value(0.0), Value(1.0)})}));
   return Value(std::move(d));
 }
 
 Value entry(Generator& g, long n) {
   Object entry;
-  entry.set(U"File", Value(U"../../../Plugins/" + g.word(U"Folder") + U"/" + g.word(U"Name") + U".uplugin"));
+  entry.set(U"File",
+            Value(U"../../../Plugins/" + g.word(U"Folder") + U"/" + g.word(U"Name") + U".uplugin"));
   entry.set(U"Descriptor", descriptor(g, n));
   return Value(std::move(entry));
 }
@@ -89,8 +93,10 @@ Value large_record() {
   Generator g;
   Array contents;
   Generator sample_generator;
-  const std::size_t per_entry = manifest_file_bytes(to_json_text(entry(sample_generator, 0))).size();
-  for (long n = 0; static_cast<std::size_t>(n) * per_entry < kTargetBytes; ++n) contents.push_back(entry(g, n));
+  const std::size_t per_entry =
+      manifest_file_bytes(to_json_text(entry(sample_generator, 0))).size();
+  for (long n = 0; static_cast<std::size_t>(n) * per_entry < kTargetBytes; ++n)
+    contents.push_back(entry(g, n));
   Object record;
   record.set(U"Contents", Value(std::move(contents)));
   return Value(std::move(record));

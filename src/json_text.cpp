@@ -4,9 +4,10 @@
 // any depth is written without growing the call stack. A first walk over the
 // tree's nodes estimates the text's length so that the string is reserved
 // once; the text is then built in one pass, strings that need no escape
-// copied whole and others in runs between escapes. A value that JSON text cannot hold (an exact decimal
-// number, the undefined marker) stops the walk at the first one in text order,
-// a member's key before its value, and no text is returned.
+// copied whole and others in runs between escapes. A value that JSON text
+// cannot hold (an exact decimal number, the undefined marker) stops the walk
+// at the first one in text order, a member's key before its value, and no
+// text is returned.
 //
 // No circular-reference check is made: Values own their children by value, so
 // a tree can never hold itself and the walk always ends.
@@ -60,7 +61,9 @@ constexpr int kHighestPositionalExponent = 15;
   throw Failure(kind::kType, std::move(message));
 }
 
-void append_ascii(std::u32string& out, std::string_view text) { out.append(text.begin(), text.end()); }
+void append_ascii(std::u32string& out, std::string_view text) {
+  out.append(text.begin(), text.end());
+}
 
 // Writes the decimal digits of `z`, with "-" when negative, as ASCII into
 // `out`. Small values avoid GMP's string conversion.
@@ -94,9 +97,11 @@ void double_ascii(double d, std::string& out) {
   // Scientific form with no precision gives the shortest digits that read
   // back as the same double, nearest to the exact value: "d.ddde+XX".
   char buffer[40];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(d), std::chars_format::scientific);
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, std::fabs(d), std::chars_format::scientific);
   const char* const end = result.ptr;
-  const char* const e_mark = static_cast<const char*>(std::memchr(buffer, 'e', static_cast<std::size_t>(end - buffer)));
+  const char* const e_mark =
+      static_cast<const char*>(std::memchr(buffer, 'e', static_cast<std::size_t>(end - buffer)));
   char digits[20];
   std::size_t n = 0;
   for (const char* p = buffer; p != e_mark; ++p) {
@@ -119,7 +124,8 @@ void double_ascii(double d, std::string& out) {
     const int magnitude = exponent < 0 ? -exponent : exponent;
     if (magnitude < 10) out.push_back('0');
     char exponent_digits[8];
-    const auto written = std::to_chars(exponent_digits, exponent_digits + sizeof exponent_digits, magnitude);
+    const auto written =
+        std::to_chars(exponent_digits, exponent_digits + sizeof exponent_digits, magnitude);
     out.append(exponent_digits, written.ptr);
   } else if (exponent < 0) {
     out += "0.";
@@ -176,13 +182,27 @@ void append_string(std::u32string& out, std::u32string_view text) {
     run_start = i + 1;
     out.push_back(U'\\');
     switch (c) {
-      case U'"': out.push_back(U'"'); break;
-      case U'\\': out.push_back(U'\\'); break;
-      case U'\b': out.push_back(U'b'); break;
-      case U'\t': out.push_back(U't'); break;
-      case U'\n': out.push_back(U'n'); break;
-      case U'\f': out.push_back(U'f'); break;
-      case U'\r': out.push_back(U'r'); break;
+      case U'"':
+        out.push_back(U'"');
+        break;
+      case U'\\':
+        out.push_back(U'\\');
+        break;
+      case U'\b':
+        out.push_back(U'b');
+        break;
+      case U'\t':
+        out.push_back(U't');
+        break;
+      case U'\n':
+        out.push_back(U'n');
+        break;
+      case U'\f':
+        out.push_back(U'f');
+        break;
+      case U'\r':
+        out.push_back(U'r');
+        break;
       default:
         out.append(U"u00");
         out.push_back(static_cast<char32_t>(kHexDigits[c >> 4]));
@@ -260,7 +280,7 @@ std::size_t estimated_length(const Value& root) {
 // An object or array that holds something and is open in the text: the next
 // member or element to write and the nesting level of the container itself.
 struct OpenContainer {
-  const Array* array;    // exactly one of array and object is set
+  const Array* array;  // exactly one of array and object is set
   const Object* object;
   std::size_t next;
   std::size_t level;

@@ -32,7 +32,8 @@ std::string escaped_character(char32_t c) {
   static constexpr char kHexDigits[] = "0123456789abcdef";
   const int width = c > kLastBmp ? 8 : 4;
   std::string text = c > kLastBmp ? "\\U" : "\\u";
-  for (int shift = 4 * (width - 1); shift >= 0; shift -= 4) text.push_back(kHexDigits[(c >> shift) & 0xF]);
+  for (int shift = 4 * (width - 1); shift >= 0; shift -= 4)
+    text.push_back(kHexDigits[(c >> shift) & 0xF]);
   return text;
 }
 

@@ -142,8 +142,9 @@ TEST(JsonTextLayout, DescriptorThatIsNotAnObject) {
        "      ]\n"},
   };
   for (const Case& c : cases) {
-    const std::string expected = std::string("{\n  \"Contents\": [\n    {\n      \"File\": \"f\",\n") + c.lines +
-                                 "    }\n  ]\n}";
+    const std::string expected =
+        std::string("{\n  \"Contents\": [\n    {\n      \"File\": \"f\",\n") + c.lines +
+        "    }\n  ]\n}";
     EXPECT_EQ(text_of(manifest({entry(U"f", c.descriptor)})), expected);
   }
 }
@@ -288,7 +289,8 @@ TEST(JsonTextKeys, KeyTexts) {
       {Value(-kInf), "\"-Infinity\""},
   };
   for (const auto& [key, text] : cases) {
-    EXPECT_EQ(text_of(object({{key, integer("0")}})), std::string("{\n  ") + text + ": 0\n}") << text;
+    EXPECT_EQ(text_of(object({{key, integer("0")}})), std::string("{\n  ") + text + ": 0\n}")
+        << text;
   }
 }
 
@@ -298,8 +300,10 @@ TEST(JsonTextKeys, IntegerAndStringKeyOneAreTwoMembersInOrder) {
 }
 
 constexpr const char* kDecimalValue = "TypeError: Object of type Decimal is not JSON serializable";
-constexpr const char* kUndefinedValue = "TypeError: Object of type _undefined_class is not JSON serializable";
-constexpr const char* kDecimalKey = "TypeError: keys must be str, int, float, bool or None, not Decimal";
+constexpr const char* kUndefinedValue =
+    "TypeError: Object of type _undefined_class is not JSON serializable";
+constexpr const char* kDecimalKey =
+    "TypeError: keys must be str, int, float, bool or None, not Decimal";
 
 TEST(JsonTextFailures, ValuesTheTextCannotHold) {
   Decimal infinity;
@@ -319,14 +323,17 @@ TEST(JsonTextFailures, ValuesTheTextCannotHold) {
 TEST(JsonTextFailures, FirstInTextOrderIsReported) {
   const std::vector<std::pair<Value, const char*>> cases = {
       // An undefined marker in the first entry beats a decimal in a later one.
-      {manifest({entry(U"a", Value(Array{Value(Undefined{})})), entry(U"b", decimal("1", -40))}), kUndefinedValue},
+      {manifest({entry(U"a", Value(Array{Value(Undefined{})})), entry(U"b", decimal("1", -40))}),
+       kUndefinedValue},
       {manifest({entry(U"a", decimal("1", -40)), entry(U"b", Value(Undefined{}))}), kDecimalValue},
       // A member's key comes before its value.
       {object({{decimal("1", -40), Value(Undefined{})}}), kDecimalKey},
       // An earlier member's value comes before a later member's key.
-      {object({{Value(U"x"), Value(Undefined{})}, {decimal("1", -40), Value(true)}}), kUndefinedValue},
+      {object({{Value(U"x"), Value(Undefined{})}, {decimal("1", -40), Value(true)}}),
+       kUndefinedValue},
       // Depth first: a nested value comes before a later sibling.
-      {Value(Array{Value(Array{Value(Array{decimal("1", -40)})}), Value(Undefined{})}), kDecimalValue},
+      {Value(Array{Value(Array{Value(Array{decimal("1", -40)})}), Value(Undefined{})}),
+       kDecimalValue},
   };
   for (const auto& [value, expected] : cases) EXPECT_EQ(failure_of(value), expected);
 }

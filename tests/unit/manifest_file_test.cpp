@@ -33,10 +33,11 @@ std::string failure_of(std::u32string_view text) {
 TEST(ManifestFileBytes, EmptyManifestIsExactly46Bytes) {
   Object record;
   record.set(Value(U"Contents"), Value(Array{}));
-  const std::string expected = bytes_of({0xFF, 0xFE, 0x7B, 0x00, 0x0D, 0x00, 0x0A, 0x00, 0x20, 0x00, 0x20, 0x00,
-                                         0x22, 0x00, 0x43, 0x00, 0x6F, 0x00, 0x6E, 0x00, 0x74, 0x00, 0x65, 0x00,
-                                         0x6E, 0x00, 0x74, 0x00, 0x73, 0x00, 0x22, 0x00, 0x3A, 0x00, 0x20, 0x00,
-                                         0x5B, 0x00, 0x5D, 0x00, 0x0D, 0x00, 0x0A, 0x00, 0x7D, 0x00});
+  const std::string expected =
+      bytes_of({0xFF, 0xFE, 0x7B, 0x00, 0x0D, 0x00, 0x0A, 0x00, 0x20, 0x00, 0x20, 0x00,
+                0x22, 0x00, 0x43, 0x00, 0x6F, 0x00, 0x6E, 0x00, 0x74, 0x00, 0x65, 0x00,
+                0x6E, 0x00, 0x74, 0x00, 0x73, 0x00, 0x22, 0x00, 0x3A, 0x00, 0x20, 0x00,
+                0x5B, 0x00, 0x5D, 0x00, 0x0D, 0x00, 0x0A, 0x00, 0x7D, 0x00});
   EXPECT_EQ(manifest_file_bytes(to_json_text(Value(std::move(record)))), expected);
 }
 
@@ -47,7 +48,8 @@ TEST(ManifestFileBytes, CodePointsAsLittleEndianUnits) {
       {U"é", bytes_of({0xFF, 0xFE, 0xE9, 0x00})},
       {U"€", bytes_of({0xFF, 0xFE, 0xAC, 0x20})},
       {U"\U0001F600", bytes_of({0xFF, 0xFE, 0x3D, 0xD8, 0x00, 0xDE})},
-      {U"\U00010000\U0010FFFF", bytes_of({0xFF, 0xFE, 0x00, 0xD8, 0x00, 0xDC, 0xFF, 0xDB, 0xFF, 0xDF})},
+      {U"\U00010000\U0010FFFF",
+       bytes_of({0xFF, 0xFE, 0x00, 0xD8, 0x00, 0xDC, 0xFF, 0xDB, 0xFF, 0xDF})},
       // A mark inside the text is an ordinary character.
       {U"\"\ufeff\"", bytes_of({0xFF, 0xFE, 0x22, 0x00, 0xFF, 0xFE, 0x22, 0x00})},
       {std::u32string(1, U'\0'), bytes_of({0xFF, 0xFE, 0x00, 0x00})},
@@ -72,10 +74,12 @@ TEST(ManifestFileBytes, LineEndsAndSizeOfARealManifest) {
   const std::u32string text = to_json_text(Value(std::move(record)));
   const std::string bytes = manifest_file_bytes(text);
 
-  const std::size_t lines = 1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), U'\n'));
+  const std::size_t lines =
+      1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), U'\n'));
   const std::string crlf = bytes_of({0x0D, 0x00, 0x0A, 0x00});
   std::size_t line_ends = 0;
-  for (std::size_t at = bytes.find(crlf); at != std::string::npos; at = bytes.find(crlf, at + 1)) ++line_ends;
+  for (std::size_t at = bytes.find(crlf); at != std::string::npos; at = bytes.find(crlf, at + 1))
+    ++line_ends;
   EXPECT_EQ(line_ends, lines - 1);
   // One unit per code point, one more per line end and per pair.
   EXPECT_EQ(bytes.size(), 2 + 2 * (text.size() + (lines - 1) + 1));
@@ -87,7 +91,8 @@ TEST(ManifestFileBytes, SurrogateCodePointFails) {
   const std::vector<std::pair<std::u32string, const char*>> cases = {
       {std::u32string{0xDC80}, "'\\udc80' in position 0"},
       // Each earlier line feed counts twice: it is encoded as CR LF.
-      {std::u32string(U"{\n  \"../") + std::u32string{0xDC80} + U"\"\n}", "'\\udc80' in position 9"},
+      {std::u32string(U"{\n  \"../") + std::u32string{0xDC80} + U"\"\n}",
+       "'\\udc80' in position 9"},
       {std::u32string(U"{\n\n  \"abc") + std::u32string{0xD800}, "'\\ud800' in position 11"},
       {std::u32string(U"\U0001F600é") + std::u32string{0xDFFF, 0xDC80}, "'\\udfff' in position 2"},
   };
@@ -99,9 +104,10 @@ TEST(ManifestFileBytes, SurrogateCodePointFails) {
 }
 
 TEST(ManifestFileBytes, BeyondUnicodeFailsRatherThanCorrupting) {
-  EXPECT_EQ(failure_of(std::u32string(U"ab\n") + std::u32string{0x110000}),
-            "UnicodeEncodeError: 'utf-16' codec can't encode character '\\U00110000' in position 4: "
-            "not a Unicode code point");
+  EXPECT_EQ(
+      failure_of(std::u32string(U"ab\n") + std::u32string{0x110000}),
+      "UnicodeEncodeError: 'utf-16' codec can't encode character '\\U00110000' in position 4: "
+      "not a Unicode code point");
 }
 
 }  // namespace

@@ -59,10 +59,12 @@ TEST(ObjectKeyIdentity, SameKeyWithinGroupsDifferentAcrossGroups) {
       {Value(5e-324)},
       {integer("9007199254740993")},  // 2^53 + 1, no double holds it
       {Value(9007199254740992.0), integer("9007199254740992")},
-      {integer("-9223372036854775808"), Value(-9223372036854775808.0), decimal("9223372036854775808", 0, true)},
+      {integer("-9223372036854775808"), Value(-9223372036854775808.0),
+       decimal("9223372036854775808", 0, true)},
       {integer("9223372036854775808"), Value(9223372036854775808.0)},
       {integer("9223372036854775807"), decimal("9223372036854775807", 0)},
-      {integer("18446744073709551616"), Value(18446744073709551616.0), decimal("18446744073709551616", 0)},
+      {integer("18446744073709551616"), Value(18446744073709551616.0),
+       decimal("18446744073709551616", 0)},
       {Value(1.5), decimal("15", -1)},
       {Value(U"1")},
       {Value(U"")},
@@ -149,7 +151,8 @@ TEST(ValueCopy, DeepTreesCopyWithoutExhaustingTheStack) {
 TEST(ValueCopy, CopiesAreIndependentAndKeepOrderAndKeyForms) {
   Object inner;
   inner.set(Value(Integer(1)), Value(U"one"));
-  inner.set(Value(U"list"), Value(Array{Value(0.5), Value(Object{}), Value(Array{Value(Undefined{})})}));
+  inner.set(Value(U"list"),
+            Value(Array{Value(0.5), Value(Object{}), Value(Array{Value(Undefined{})})}));
   inner.set(Value(2.0), Value(Null{}));
   Object outer;
   outer.set(Value(U"inner"), Value(inner));
@@ -164,7 +167,8 @@ TEST(ValueCopy, CopiesAreIndependentAndKeepOrderAndKeyForms) {
   EXPECT_EQ(copied_inner.members()[0].value, Value(U"uno"));
   EXPECT_EQ(copied_inner.members()[2].key, Value(2.0));
   EXPECT_EQ(original.as<Object>().find(Value(U"inner"))->as<Object>().size(), 3u);
-  EXPECT_EQ(*original.as<Object>().find(Value(U"inner"))->as<Object>().find(Value(1.0)), Value(U"one"));
+  EXPECT_EQ(*original.as<Object>().find(Value(U"inner"))->as<Object>().find(Value(1.0)),
+            Value(U"one"));
   // Assigning a part of a tree to the tree itself.
   Value tree = original;
   tree = *tree.as<Object>().find(Value(U"inner"));
@@ -177,9 +181,12 @@ TEST(ObjectSet, ManyMembersStayLinear) {
   auto key = [](long i) {
     const std::string digits = std::to_string(i);
     switch (i % 3) {
-      case 0: return Value(Integer(i));
-      case 1: return Value(U"key" + std::u32string(digits.begin(), digits.end()));
-      default: return Value(static_cast<double>(i) + 0.5);
+      case 0:
+        return Value(Integer(i));
+      case 1:
+        return Value(U"key" + std::u32string(digits.begin(), digits.end()));
+      default:
+        return Value(static_cast<double>(i) + 0.5);
     }
   };
   const auto start = std::chrono::steady_clock::now();
