@@ -1,7 +1,404 @@
-// Placeholder until this module is built.
-#include <stdexcept>
+// The manifest's JSON text, written character by character from a value tree.
+//
+// The walk is iterative (an explicit stack of open containers), so a tree of
+// any depth is written without growing the call stack. A first walk over the
+// tree's nodes estimates the text's length so that the string is reserved
+// once; the text is then built in one pass, strings that need no escape
+// copied whole and others in runs between escapes. A value that JSON text
+// cannot hold (an exact decimal number, the undefined marker) stops the walk
+// at the first one in text order, a member's key before its value, and no
+// text is returned.
+//
+// No circular-reference check is made: Values own their children by value, so
+// a tree can never hold itself and the walk always ends.
 #include "json_text.hpp"
 
+#include <gmp.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "failure.hpp"
+
 namespace um {
-std::u32string to_json_text(const Value&) { throw std::logic_error("not built yet"); }
+
+namespace {
+
+constexpr std::string_view kNotSerializablePrefix = "Object of type ";
+constexpr std::string_view kNotSerializableSuffix = " is not JSON serializable";
+constexpr std::string_view kBadKeyPrefix = "keys must be str, int, float, bool or None, not ";
+
+// Kind names as the messages give them.
+constexpr std::string_view kDecimalName = "Decimal";
+constexpr std::string_view kUndefinedName = "_undefined_class";
+
+constexpr std::string_view kNull = "null";
+constexpr std::string_view kTrue = "true";
+constexpr std::string_view kFalse = "false";
+constexpr std::string_view kNaN = "NaN";
+constexpr std::string_view kInfinity = "Infinity";
+constexpr std::string_view kNegativeInfinity = "-Infinity";
+
+constexpr std::size_t kIndentWidth = 2;
+// Exponent form is used outside this range of decimal exponents.
+constexpr int kLowestPositionalExponent = -4;
+constexpr int kHighestPositionalExponent = 15;
+
+[[noreturn]] void fail_value_kind(std::string_view kind_name) {
+  std::string message(kNotSerializablePrefix);
+  message += kind_name;
+  message += kNotSerializableSuffix;
+  throw Failure(kind::kType, std::move(message));
+}
+
+[[noreturn]] void fail_key_kind(std::string_view kind_name) {
+  std::string message(kBadKeyPrefix);
+  message += kind_name;
+  throw Failure(kind::kType, std::move(message));
+}
+
+void append_ascii(std::u32string& out, std::string_view text) {
+  out.append(text.begin(), text.end());
+}
+
+// Writes the decimal digits of `z`, with "-" when negative, as ASCII into
+// `out`. Small values avoid GMP's string conversion.
+void integer_ascii(const Integer& z, std::string& out) {
+  const mpz_srcptr raw = z.get_mpz_t();
+  if (mpz_fits_slong_p(raw)) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, mpz_get_si(raw));
+    out.assign(buffer, result.ptr);
+    return;
+  }
+  // mpz_sizeinbase may overstate the digit count by one; room for "-" and NUL.
+  out.resize(mpz_sizeinbase(raw, 10) + 2);
+  mpz_get_str(out.data(), 10, raw);
+  out.resize(std::strlen(out.data()));
+}
+
+// The number form of a double: bare words for NaN and the infinities, else the
+// shortest round-trip digits laid out positionally for decimal exponents
+// -4..15 and in exponent form outside it.
+void double_ascii(double d, std::string& out) {
+  out.clear();
+  if (std::isnan(d)) {
+    out = kNaN;
+    return;
+  }
+  if (std::isinf(d)) {
+    out = d > 0 ? kInfinity : kNegativeInfinity;
+    return;
+  }
+  // Scientific form with no precision gives the shortest digits that read
+  // back as the same double, nearest to the exact value: "d.ddde+XX".
+  char buffer[40];
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, std::fabs(d), std::chars_format::scientific);
+  const char* const end = result.ptr;
+  const char* const e_mark =
+      static_cast<const char*>(std::memchr(buffer, 'e', static_cast<std::size_t>(end - buffer)));
+  char digits[20];
+  std::size_t n = 0;
+  for (const char* p = buffer; p != e_mark; ++p) {
+    if (*p != '.') digits[n++] = *p;
+  }
+  const char* exponent_begin = e_mark + 1;
+  if (*exponent_begin == '+') ++exponent_begin;
+  int exponent = 0;
+  std::from_chars(exponent_begin, end, exponent);
+
+  if (std::signbit(d)) out.push_back('-');
+  if (exponent < kLowestPositionalExponent || exponent > kHighestPositionalExponent) {
+    out.push_back(digits[0]);
+    if (n > 1) {
+      out.push_back('.');
+      out.append(digits + 1, n - 1);
+    }
+    out.push_back('e');
+    out.push_back(exponent < 0 ? '-' : '+');
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    if (magnitude < 10) out.push_back('0');
+    char exponent_digits[8];
+    const auto written =
+        std::to_chars(exponent_digits, exponent_digits + sizeof exponent_digits, magnitude);
+    out.append(exponent_digits, written.ptr);
+  } else if (exponent < 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-exponent - 1), '0');
+    out.append(digits, n);
+  } else {
+    const std::size_t whole = static_cast<std::size_t>(exponent) + 1;
+    if (n <= whole) {
+      out.append(digits, n);
+      out.append(whole - n, '0');
+      out += ".0";
+    } else {
+      out.append(digits, whole);
+      out.push_back('.');
+      out.append(digits + whole, n - whole);
+    }
+  }
+}
+
+// The string form: between quotation marks, escaping only the quotation mark,
+// the backslash and U+0000..U+001F; every other code point, lone surrogates
+// included, is copied as it is.
+bool needs_escape(char32_t c) { return (c < 0x20) | (c == U'"') | (c == U'\\'); }
+
+// Whether any code point of `text` needs an escape: a branch-free scan in
+// blocks of a fixed length, which the compiler vectorises, since most strings
+// need none.
+bool any_needs_escape(std::u32string_view text) {
+  constexpr std::size_t kBlock = 8;
+  const char32_t* p = text.data();
+  const char32_t* const end = p + text.size();
+  unsigned any = 0;
+  for (; static_cast<std::size_t>(end - p) >= kBlock; p += kBlock) {
+    for (std::size_t j = 0; j < kBlock; ++j) any |= needs_escape(p[j]);
+    if (any != 0) return true;
+  }
+  for (; p != end; ++p) any |= needs_escape(*p);
+  return any != 0;
+}
+
+void append_string(std::u32string& out, std::u32string_view text) {
+  static constexpr char kHexDigits[] = "0123456789abcdef";
+  out.push_back(U'"');
+  if (!any_needs_escape(text)) {
+    out.append(text);
+    out.push_back(U'"');
+    return;
+  }
+  std::size_t run_start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char32_t c = text[i];
+    if (!needs_escape(c)) continue;
+    out.append(text.data() + run_start, i - run_start);
+    run_start = i + 1;
+    out.push_back(U'\\');
+    switch (c) {
+      case U'"':
+        out.push_back(U'"');
+        break;
+      case U'\\':
+        out.push_back(U'\\');
+        break;
+      case U'\b':
+        out.push_back(U'b');
+        break;
+      case U'\t':
+        out.push_back(U't');
+        break;
+      case U'\n':
+        out.push_back(U'n');
+        break;
+      case U'\f':
+        out.push_back(U'f');
+        break;
+      case U'\r':
+        out.push_back(U'r');
+        break;
+      default:
+        out.append(U"u00");
+        out.push_back(static_cast<char32_t>(kHexDigits[c >> 4]));
+        out.push_back(static_cast<char32_t>(kHexDigits[c & 0xF]));
+        break;
+    }
+  }
+  out.append(text.data() + run_start, text.size() - run_start);
+  out.push_back(U'"');
+}
+
+// The longest number form of a double ("-2.2250738585072014e-308") and of an
+// integer that fits one limb.
+constexpr std::size_t kLongestDouble = 24;
+constexpr std::size_t kLongestOneLimbInteger = 21;
+
+// Length of a scalar's text, or of a container's when it is empty; exact but
+// for string escapes, with the longest form for doubles and small integers.
+std::size_t estimated_leaf_length(const Value& value) {
+  const Value::Storage& v = value.storage();
+  if (const auto* s = std::get_if<String>(&v)) return s->size() + 2;
+  if (const auto* z = std::get_if<Integer>(&v)) {
+    const mpz_srcptr raw = z->get_mpz_t();
+    return mpz_size(raw) <= 1 ? kLongestOneLimbInteger : mpz_sizeinbase(raw, 10) + 1;
+  }
+  if (value.is<double>()) return kLongestDouble;
+  return kFalse.size();
+}
+
+bool is_filled_container(const Value& value) {
+  if (const auto* array = std::get_if<Array>(&value.storage())) return !array->empty();
+  if (const auto* object = std::get_if<Object>(&value.storage())) return !object->empty();
+  return false;
+}
+
+// The length of the text, exact but for string escapes, doubles and small
+// integers: a walk over the tree's nodes (not the characters of its strings),
+// so the text can be reserved once instead of growing by copies.
+std::size_t estimated_length(const Value& root) {
+  if (!is_filled_container(root)) return estimated_leaf_length(root);
+  struct Open {
+    const Value* value;
+    std::size_t level;
+  };
+  std::vector<Open> stack{{&root, 0}};
+  std::size_t total = 0;
+  auto add_child = [&](const Value& child, std::size_t level) {
+    if (is_filled_container(child)) {
+      stack.push_back({&child, level});
+    } else {
+      total += estimated_leaf_length(child);
+    }
+  };
+  while (!stack.empty()) {
+    const Open open = stack.back();
+    stack.pop_back();
+    // Brackets, the closing line, and per child: "," or ": ", line feed, indent.
+    const std::size_t child_line = 2 + kIndentWidth * (open.level + 1);
+    total += 3 + kIndentWidth * open.level;
+    if (const auto* array = std::get_if<Array>(&open.value->storage())) {
+      total += child_line * array->size();
+      for (const Value& element : *array) add_child(element, open.level + 1);
+    } else {
+      const Object& object = open.value->as<Object>();
+      total += (child_line + 2) * object.size();
+      for (const Member& member : object.members()) {
+        total += estimated_leaf_length(member.key);
+        add_child(member.value, open.level + 1);
+      }
+    }
+  }
+  return total;
+}
+
+// An object or array that holds something and is open in the text: the next
+// member or element to write and the nesting level of the container itself.
+struct OpenContainer {
+  const Array* array;  // exactly one of array and object is set
+  const Object* object;
+  std::size_t next;
+  std::size_t level;
+};
+
+class Writer {
+ public:
+  std::u32string run(const Value& root) {
+    out_.reserve(estimated_length(root));
+    write_value(root, 0);
+    while (!open_.empty()) {
+      OpenContainer& top = open_.back();
+      const std::size_t count = top.array != nullptr ? top.array->size() : top.object->size();
+      if (top.next == count) {
+        const bool is_array = top.array != nullptr;
+        line_break(top.level);
+        out_.push_back(is_array ? U']' : U'}');
+        open_.pop_back();
+        continue;
+      }
+      const std::size_t index = top.next++;
+      const std::size_t child_level = top.level + 1;
+      const Value* child = nullptr;
+      if (top.array != nullptr) {
+        child = &(*top.array)[index];
+        if (index > 0) out_.push_back(U',');
+        line_break(child_level);
+      } else {
+        const Member& member = top.object->members()[index];
+        child = &member.value;
+        if (index > 0) out_.push_back(U',');
+        line_break(child_level);
+        write_key(member.key);
+        out_.append(U": ");
+      }
+      // May push a new container; `top` is not used after this.
+      write_value(*child, child_level);
+    }
+    return std::move(out_);
+  }
+
+ private:
+  // A line feed and the indentation of `level`, copied from a run of spaces
+  // that grows to the deepest level met.
+  void line_break(std::size_t level) {
+    const std::size_t width = kIndentWidth * level + 1;
+    if (line_start_.size() < width) line_start_.append(width - line_start_.size(), U' ');
+    out_.append(line_start_.data(), width);
+  }
+
+  // Object keys are strings, integers, doubles or exact decimals (Object
+  // refuses any other kind); the exact decimal is the one that fails.
+  void write_key(const Value& key) {
+    if (const auto* s = std::get_if<String>(&key.storage())) {
+      append_string(out_, *s);
+      return;
+    }
+    if (const auto* d = std::get_if<double>(&key.storage())) {
+      double_ascii(*d, scratch_);
+    } else if (const auto* z = std::get_if<Integer>(&key.storage())) {
+      integer_ascii(*z, scratch_);
+    } else {
+      fail_key_kind(kDecimalName);
+    }
+    // Number texts hold nothing that needs an escape.
+    out_.push_back(U'"');
+    append_ascii(out_, scratch_);
+    out_.push_back(U'"');
+  }
+
+  // Writes a scalar or an empty container whole; opens a container that holds
+  // something, to be filled by the loop in run().
+  void write_value(const Value& value, std::size_t level) {
+    const Value::Storage& v = value.storage();
+    if (const auto* s = std::get_if<String>(&v)) {
+      append_string(out_, *s);
+    } else if (const auto* object = std::get_if<Object>(&v)) {
+      if (object->empty()) {
+        out_.append(U"{}");
+      } else {
+        out_.push_back(U'{');
+        open_.push_back(OpenContainer{nullptr, object, 0, level});
+      }
+    } else if (const auto* array = std::get_if<Array>(&v)) {
+      if (array->empty()) {
+        out_.append(U"[]");
+      } else {
+        out_.push_back(U'[');
+        open_.push_back(OpenContainer{array, nullptr, 0, level});
+      }
+    } else if (const auto* z = std::get_if<Integer>(&v)) {
+      integer_ascii(*z, scratch_);
+      append_ascii(out_, scratch_);
+    } else if (const auto* d = std::get_if<double>(&v)) {
+      double_ascii(*d, scratch_);
+      append_ascii(out_, scratch_);
+    } else if (const auto* b = std::get_if<bool>(&v)) {
+      append_ascii(out_, *b ? kTrue : kFalse);
+    } else if (value.is<Null>()) {
+      append_ascii(out_, kNull);
+    } else {
+      fail_value_kind(kind_name(value));
+    }
+  }
+
+  // Only these two kinds reach the failure: every other kind is written.
+  static std::string_view kind_name(const Value& value) {
+    return value.is<Decimal>() ? kDecimalName : kUndefinedName;
+  }
+
+  std::u32string out_;
+  std::u32string line_start_ = U"\n";
+  std::string scratch_;
+  std::vector<OpenContainer> open_;
+};
+
+}  // namespace
+
+std::u32string to_json_text(const Value& value) { return Writer().run(value); }
+
 }  // namespace um

@@ -1,8 +1,20 @@
 // Object key identity and structural equality of Descriptor values.
+//
+// Two keys are the same key when they are equal as values. A number's
+// identity is a canonical text of its exact value (coefficient without
+// trailing zeros, and exponent), so equal numbers of any kind share it; a
+// string is only ever the same key as an equal string. Objects index their
+// members by a hash of that identity, computed without allocating for strings
+// and for whole numbers that fit 64 bits, which are nearly all keys.
 #include "value.hpp"
 
+#include <charconv>
+#include <cstdint>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace um {
 
@@ -23,6 +35,58 @@ std::u32string canonical_number(bool negative, std::string digits, long long exp
 
 std::u32string integer_identity(const Integer& z) {
   return canonical_number(sgn(z) < 0, Integer(abs(z)).get_str(), 0);
+}
+
+// The identity of a whole number that fits 64 bits, built without allocating
+// in the same form as canonical_number gives it.
+struct SmallIdentity {
+  char text[32];
+  std::size_t size;
+  std::string_view view() const { return {text, size}; }
+};
+
+SmallIdentity small_integer_identity(long long n) {
+  SmallIdentity id{};
+  if (n == 0) {
+    id.text[0] = 'n';
+    id.text[1] = '0';
+    id.size = 2;
+    return id;
+  }
+  char digits[24];
+  unsigned long long magnitude = n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+  int exponent = 0;
+  while (magnitude % 10 == 0) {
+    magnitude /= 10;
+    ++exponent;
+  }
+  const auto written = std::to_chars(digits, digits + sizeof digits, magnitude);
+  char* p = id.text;
+  *p++ = 'n';
+  if (n < 0) *p++ = '-';
+  for (const char* d = digits; d != written.ptr; ++d) *p++ = *d;
+  *p++ = 'e';
+  p = std::to_chars(p, id.text + sizeof id.text, exponent).ptr;
+  id.size = static_cast<std::size_t>(p - id.text);
+  return id;
+}
+
+// The whole number that `key` is when it fits a long (integers) or 64 bits
+// (doubles with no fractional part in [-2^63, 2^63)). Either way its identity
+// text is the one that canonical_number would give.
+bool as_small_integer(const Value& key, long long& out) {
+  if (const auto* z = std::get_if<Integer>(&key.storage())) {
+    if (!mpz_fits_slong_p(z->get_mpz_t())) return false;
+    out = mpz_get_si(z->get_mpz_t());
+    return true;
+  }
+  if (const auto* d = std::get_if<double>(&key.storage())) {
+    constexpr double kTwoTo63 = 9223372036854775808.0;
+    if (!(*d >= -kTwoTo63 && *d < kTwoTo63) || std::trunc(*d) != *d) return false;
+    out = static_cast<long long>(*d);
+    return true;
+  }
+  return false;
 }
 
 std::u32string double_identity(double d) {
@@ -63,67 +127,212 @@ std::u32string key_identity(const Value& key) {
   throw std::logic_error("object keys are strings or numbers");
 }
 
-// Small objects (the usual case) find a repeated key by a scan of their few
-// members, so no identity text is built and no hash node allocated per
-// member; from kIndexedSize members on, the identity index takes over.
-constexpr std::size_t kIndexedSize = 16;
+namespace {
+
+// A hash that equal keys share: strings by their code points, numbers by
+// their identity text.
+std::size_t key_hash(const Value& key) {
+  if (const auto* s = std::get_if<String>(&key.storage())) return std::hash<std::u32string_view>()(*s);
+  long long n = 0;
+  if (as_small_integer(key, n)) return std::hash<std::string_view>()(small_integer_identity(n).view());
+  const std::u32string id = key_identity(key);
+  std::string ascii(id.begin(), id.end());  // number identities are ASCII
+  return std::hash<std::string_view>()(ascii);
+}
 
 bool same_key(const Value& a, const Value& b) {
-  bool a_string = a.is<String>(), b_string = b.is<String>();
-  if (a_string || b_string) return a_string && b_string && a.as<String>() == b.as<String>();
-  if (a.is<Integer>() && b.is<Integer>()) return a.as<Integer>() == b.as<Integer>();
+  const auto* sa = std::get_if<String>(&a.storage());
+  const auto* sb = std::get_if<String>(&b.storage());
+  if (sa != nullptr || sb != nullptr) return sa != nullptr && sb != nullptr && *sa == *sb;
+  long long na = 0, nb = 0;
+  const bool small_a = as_small_integer(a, na);
+  const bool small_b = as_small_integer(b, nb);
+  if (small_a && small_b) return na == nb;
+  const auto* da = std::get_if<double>(&a.storage());
+  const auto* db = std::get_if<double>(&b.storage());
+  if (da != nullptr && db != nullptr) return *da == *db || (std::isnan(*da) && std::isnan(*db));
+  const auto* za = std::get_if<Integer>(&a.storage());
+  const auto* zb = std::get_if<Integer>(&b.storage());
+  if (za != nullptr && zb != nullptr) return *za == *zb;
+  // Numbers of different kinds meet here only when their hashes agree.
   return key_identity(a) == key_identity(b);
 }
 
-void Object::set(Value key, Value value) {
-  if (index_.empty()) {
-    for (Member& m : members_) {
-      if (same_key(m.key, key)) {
-        m.value = std::move(value);
-        return;
-      }
-    }
-    members_.push_back(Member{std::move(key), std::move(value)});
-    if (members_.size() == kIndexedSize) {
-      for (std::size_t i = 0; i < members_.size(); ++i) index_.emplace(key_identity(members_[i].key), i);
-    }
-    return;
-  }
-  auto [it, inserted] = index_.try_emplace(key_identity(key), members_.size());
-  if (inserted) {
-    members_.push_back(Member{std::move(key), std::move(value)});
-  } else {
-    members_[it->second].value = std::move(value);
+// Spreads a hash over the slot table (Fibonacci hashing).
+std::size_t home_slot(std::size_t hash, std::size_t slot_count) {
+  constexpr std::uint64_t kGolden = 0x9E3779B97F4A7C15ULL;
+  const std::uint64_t mixed = static_cast<std::uint64_t>(hash) * kGolden;
+  return static_cast<std::size_t>(mixed >> 32) & (slot_count - 1);
+}
+
+// A slot holds the member's position plus one in its low half (0: empty) and
+// the low half of the key's hash in its high half, so that most keys that
+// differ are told apart without touching the member. (Positions fit the low
+// half: 2^32 members would take hundreds of gigabytes.)
+constexpr std::uint64_t kPositionMask = 0xFFFFFFFFULL;
+
+std::uint64_t slot_entry(std::size_t position, std::size_t hash) {
+  return (static_cast<std::uint64_t>(hash) << 32) | (static_cast<std::uint64_t>(position) + 1);
+}
+
+}  // namespace
+
+// The slot that holds the member with `key`, or the empty slot where it would go.
+std::size_t Object::slot_of(const Value& key, std::size_t hash) const {
+  const std::size_t mask = slots_.size() - 1;
+  const std::uint64_t tag = slot_entry(0, hash) & ~kPositionMask;
+  for (std::size_t slot = home_slot(hash, slots_.size());; slot = (slot + 1) & mask) {
+    const std::uint64_t entry = slots_[slot];
+    if (entry == 0) return slot;
+    if ((entry & ~kPositionMask) == tag && same_key(members_[(entry & kPositionMask) - 1].key, key)) return slot;
   }
 }
 
-void Object::reserve(std::size_t count) { members_.reserve(count); }
+void Object::grow_index() {
+  const std::size_t slot_count = slots_.empty() ? 8 : 2 * slots_.size();
+  slots_.assign(slot_count, 0);
+  const std::size_t mask = slot_count - 1;
+  for (std::size_t i = 0; i < members_.size(); ++i) {
+    std::size_t slot = home_slot(hashes_[i], slot_count);
+    while (slots_[slot] != 0) slot = (slot + 1) & mask;
+    slots_[slot] = slot_entry(i, hashes_[i]);
+  }
+}
+
+void Object::set(Value key, Value value) {
+  if (2 * (members_.size() + 1) > slots_.size()) grow_index();
+  const std::size_t hash = key_hash(key);
+  const std::size_t slot = slot_of(key, hash);
+  if (slots_[slot] != 0) {
+    members_[(slots_[slot] & kPositionMask) - 1].value = std::move(value);
+    return;
+  }
+  slots_[slot] = slot_entry(members_.size(), hash);
+  members_.push_back(Member{std::move(key), std::move(value)});
+  hashes_.push_back(hash);
+}
+
+void Object::reserve(std::size_t count) {
+  members_.reserve(count);
+  hashes_.reserve(count);
+}
 
 const Value* Object::find(const Value& key) const {
-  if (index_.empty()) {
-    for (const Member& m : members_) {
-      if (same_key(m.key, key)) return &m.value;
-    }
-    return nullptr;
-  }
-  auto it = index_.find(key_identity(key));
-  return it == index_.end() ? nullptr : &members_[it->second].value;
+  if (members_.empty()) return nullptr;
+  const std::uint64_t entry = slots_[slot_of(key, key_hash(key))];
+  return entry == 0 ? nullptr : &members_[(entry & kPositionMask) - 1].value;
 }
 
 Value* Object::find(const Value& key) {
   return const_cast<Value*>(static_cast<const Object&>(*this).find(key));
 }
 
-bool Object::operator==(const Object& other) const { return members_ == other.members_; }
+namespace {
 
-bool Value::operator==(const Value& other) const {
-  if (storage_.index() != other.storage_.index()) return false;
-  if (is<double>()) {
-    double a = as<double>(), b = other.as<double>();
-    if (std::isnan(a) && std::isnan(b)) return true;
-    return a == b && std::signbit(a) == std::signbit(b);
+// Equality of two values that are not arrays or objects.
+bool same_scalar(const Value& a, const Value& b) {
+  if (const auto* x = std::get_if<double>(&a.storage())) {
+    const double y = b.as<double>();
+    if (std::isnan(*x) && std::isnan(y)) return true;
+    return *x == y && std::signbit(*x) == std::signbit(y);
   }
-  return storage_ == other.storage_;
+  return a.storage() == b.storage();
 }
+
+// Structural equality without recursion, so that trees of any depth compare
+// without growing the call stack: pairs still to compare wait on a stack.
+bool same_tree(const Value& left, const Value& right) {
+  std::vector<std::pair<const Value*, const Value*>> pending{{&left, &right}};
+  while (!pending.empty()) {
+    const auto [a, b] = pending.back();
+    pending.pop_back();
+    if (a->storage().index() != b->storage().index()) return false;
+    if (const auto* x = std::get_if<Array>(&a->storage())) {
+      const Array& y = b->as<Array>();
+      if (x->size() != y.size()) return false;
+      for (std::size_t i = 0; i < x->size(); ++i) pending.emplace_back(&(*x)[i], &y[i]);
+    } else if (const auto* x = std::get_if<Object>(&a->storage())) {
+      const Object& y = b->as<Object>();
+      if (x->size() != y.size()) return false;
+      for (std::size_t i = 0; i < x->size(); ++i) {
+        const Member& m = x->members()[i];
+        const Member& n = y.members()[i];
+        if (m.key.storage().index() != n.key.storage().index() || !same_scalar(m.key, n.key)) return false;
+        pending.emplace_back(&m.value, &n.value);
+      }
+    } else if (!same_scalar(*a, *b)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+bool is_container(const Value& value) { return value.is<Array>() || value.is<Object>(); }
+
+// A copy of a scalar, or an empty array or object in place of a container.
+Value shell_of(const Value& value) {
+  if (value.is<Array>()) return Value(Array{});
+  if (value.is<Object>()) return Value(Object{});
+  return value;
+}
+
+}  // namespace
+
+Value::Value(const Value& other) {
+  if (!is_container(other)) {
+    storage_ = other.storage_;
+    return;
+  }
+  // Each container is copied as a shell of its elements; containers among
+  // them wait on a stack, each with the shell it is to fill.
+  std::vector<std::pair<const Value*, Value*>> pending{{&other, this}};
+  while (!pending.empty()) {
+    const auto [from, to] = pending.back();
+    pending.pop_back();
+    if (const auto* array = std::get_if<Array>(&from->storage_)) {
+      Array copy;
+      copy.reserve(array->size());
+      for (const Value& element : *array) copy.push_back(shell_of(element));
+      to->storage_ = std::move(copy);
+      Array& placed = std::get<Array>(to->storage_);
+      for (std::size_t i = 0; i < array->size(); ++i) {
+        if (is_container((*array)[i])) pending.emplace_back(&(*array)[i], &placed[i]);
+      }
+    } else {
+      const Object& object = std::get<Object>(from->storage_);
+      Object copy;
+      for (const Member& member : object.members()) copy.set(member.key, shell_of(member.value));
+      to->storage_ = std::move(copy);
+      Object& placed = std::get<Object>(to->storage_);
+      for (const Member& member : object.members()) {
+        if (is_container(member.value)) pending.emplace_back(&member.value, placed.find(member.key));
+      }
+    }
+  }
+}
+
+Value& Value::operator=(const Value& other) {
+  if (this != &other) {
+    Value copy(other);  // first, so that `other` may lie inside this tree
+    storage_ = std::move(copy.storage_);
+  }
+  return *this;
+}
+
+bool Object::operator==(const Object& other) const {
+  if (size() != other.size()) return false;
+  for (std::size_t i = 0; i < size(); ++i) {
+    if (!(members_[i].key == other.members_[i].key) || !same_tree(members_[i].value, other.members_[i].value)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Value::operator==(const Value& other) const { return same_tree(*this, other); }
 
 }  // namespace um

@@ -6,9 +6,9 @@
 #include <gmpxx.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -65,8 +65,17 @@ class Object {
   bool operator==(const Object& other) const;
 
  private:
+  // Open-addressing index over the members: each slot holds a member's
+  // position plus one (0 for an empty slot) and part of its key's hash; the
+  // slot count is a power of two at least twice the member count. Each
+  // member's key hash is kept so that growing the index never hashes a key
+  // again.
+  std::size_t slot_of(const Value& key, std::size_t hash) const;
+  void grow_index();
+
   std::vector<Member> members_;
-  std::unordered_map<std::u32string, std::size_t> index_;
+  std::vector<std::size_t> hashes_;
+  std::vector<std::uint64_t> slots_;
 };
 
 class Value {
@@ -74,6 +83,14 @@ class Value {
   using Storage = std::variant<Null, bool, Integer, double, Decimal, String, Array, Object, Undefined>;
 
   Value() = default;
+  /// Copies the whole tree, without recursion: trees of any depth copy
+  /// without growing the call stack.
+  Value(const Value& other);
+  Value(Value&&) noexcept = default;
+  Value& operator=(const Value& other);
+  Value& operator=(Value&&) noexcept = default;
+  ~Value() = default;
+
   Value(Null v);
   Value(bool v);
   Value(Integer v);

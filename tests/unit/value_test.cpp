@@ -1,0 +1,204 @@
+// Tests of the Descriptor value model: object key identity across kinds,
+// repeated keys, and that building large objects stays linear.
+#include "value.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace um {
+namespace {
+
+Value integer(const char* digits) { return Value(Integer(digits)); }
+Value decimal(const char* digits, long long exponent, bool negative = false) {
+  Decimal d;
+  d.digits = digits;
+  d.exponent = exponent;
+  d.negative = negative;
+  return Value(d);
+}
+Value decimal_form(Decimal::Form form, bool negative = false) {
+  Decimal d;
+  d.form = form;
+  d.negative = negative;
+  return Value(d);
+}
+Value power_of_ten(unsigned long exponent) {
+  Integer z;
+  mpz_ui_pow_ui(z.get_mpz_t(), 10, exponent);
+  return Value(z);
+}
+Value integer_of_double(double d) {
+  Integer z;
+  mpz_set_d(z.get_mpz_t(), d);
+  return Value(z);
+}
+
+// Each group holds keys that must all be the same key; keys of different
+// groups must all be different keys.
+TEST(ObjectKeyIdentity, SameKeyWithinGroupsDifferentAcrossGroups) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<std::vector<Value>> groups = {
+      {integer("1"), Value(1.0), decimal("1", 0), decimal("10", -1), decimal("0001000", -3)},
+      {integer("0"), Value(0.0), Value(-0.0), decimal("0", 0), decimal("0", 5, true)},
+      {Value(nan), Value(-nan), Value(std::nan("7")), decimal_form(Decimal::Form::NaN)},
+      {Value(inf), decimal_form(Decimal::Form::Infinity)},
+      {Value(-inf), decimal_form(Decimal::Form::Infinity, true)},
+      {Value(0.5), decimal("5", -1), decimal("50", -2)},
+      {integer("-1"), Value(-1.0), decimal("1", 0, true)},
+      {integer("100"), Value(100.0), decimal("1", 2)},
+      {Value(0.1)},  // the double nearest 0.1 is not exactly 1/10
+      {decimal("1", -1)},
+      {Value(1e300), integer_of_double(1e300)},
+      {power_of_ten(300), decimal("1", 300)},
+      {Value(5e-324)},
+      {integer("9007199254740993")},  // 2^53 + 1, no double holds it
+      {Value(9007199254740992.0), integer("9007199254740992")},
+      {integer("-9223372036854775808"), Value(-9223372036854775808.0),
+       decimal("9223372036854775808", 0, true)},
+      {integer("9223372036854775808"), Value(9223372036854775808.0)},
+      {integer("9223372036854775807"), decimal("9223372036854775807", 0)},
+      {integer("18446744073709551616"), Value(18446744073709551616.0),
+       decimal("18446744073709551616", 0)},
+      {Value(1.5), decimal("15", -1)},
+      {Value(U"1")},
+      {Value(U"")},
+      {Value(U"1.0")},
+      {Value(U"NaN")},
+  };
+  Object object;
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    for (const Value& key : groups[g]) object.set(key, Value(Integer(static_cast<long>(g))));
+  }
+  ASSERT_EQ(object.size(), groups.size());
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    // Each member keeps the key form of its group's first key.
+    EXPECT_EQ(object.members()[g].key, groups[g].front()) << "group " << g;
+    for (const Value& key : groups[g]) {
+      const Value* found = object.find(key);
+      ASSERT_NE(found, nullptr) << "group " << g;
+      EXPECT_EQ(*found, Value(Integer(static_cast<long>(g)))) << "group " << g;
+    }
+  }
+}
+
+TEST(ObjectSet, RepeatedKeyKeepsFirstPlaceAndFormTakesLastValue) {
+  Object object;
+  object.set(Value(Integer(1)), Value(U"a"));
+  object.set(Value(U"x"), Value(U"b"));
+  object.set(Value(1.0), Value(U"c"));
+  object.set(Value(U"1"), Value(U"d"));
+  object.set(decimal("10", -1), Value(U"e"));
+  ASSERT_EQ(object.size(), 3u);
+  EXPECT_EQ(object.members()[0].key, Value(Integer(1)));
+  EXPECT_EQ(object.members()[0].value, Value(U"e"));
+  EXPECT_EQ(object.members()[1].key, Value(U"x"));
+  EXPECT_EQ(object.members()[2].key, Value(U"1"));
+  EXPECT_EQ(object.members()[2].value, Value(U"d"));
+  EXPECT_EQ(object.find(Value(U"y")), nullptr);
+  EXPECT_EQ(object.find(Value(2.0)), nullptr);
+}
+
+TEST(ValueEquality, DoublesCompareBySignAndNaNsAreEqual) {
+  EXPECT_EQ(Value(std::nan("")), Value(-std::nan("")));
+  EXPECT_NE(Value(0.0), Value(-0.0));
+  EXPECT_NE(Value(1.0), Value(Integer(1)));
+  Object a, b;
+  a.set(Value(U"k"), Value(std::nan("")));
+  b.set(Value(U"k"), Value(std::nan("")));
+  EXPECT_EQ(Value(Array{Value(a)}), Value(Array{Value(b)}));
+}
+
+// Arrays and objects alternating, `depth` levels around `leaf`.
+Value nested(int depth, Value leaf) {
+  for (int level = 0; level < depth; ++level) {
+    if (level % 2 == 0) {
+      Array array;
+      array.push_back(std::move(leaf));
+      leaf = Value(std::move(array));
+    } else {
+      Object object;
+      object.set(Value(U"k"), std::move(leaf));
+      leaf = Value(std::move(object));
+    }
+  }
+  return leaf;
+}
+
+TEST(ValueEquality, DeepTreesCompareWithoutExhaustingTheStack) {
+  // Deeper than the reader's nesting limit.
+  constexpr int kDepth = 10003;
+  EXPECT_EQ(nested(kDepth, Value(1.5)), nested(kDepth, Value(1.5)));
+  EXPECT_NE(nested(kDepth, Value(1.5)), nested(kDepth, Value(2.5)));
+  EXPECT_NE(nested(kDepth, Value(1.5)), nested(kDepth - 1, Value(1.5)));
+}
+
+TEST(ValueCopy, DeepTreesCopyWithoutExhaustingTheStack) {
+  constexpr int kDepth = 10003;
+  const Value original = nested(kDepth, Value(U"leaf"));
+  const Value copy = original;
+  EXPECT_EQ(copy, original);
+  Value assigned;
+  assigned = original;
+  EXPECT_EQ(assigned, original);
+}
+
+TEST(ValueCopy, CopiesAreIndependentAndKeepOrderAndKeyForms) {
+  Object inner;
+  inner.set(Value(Integer(1)), Value(U"one"));
+  inner.set(Value(U"list"),
+            Value(Array{Value(0.5), Value(Object{}), Value(Array{Value(Undefined{})})}));
+  inner.set(Value(2.0), Value(Null{}));
+  Object outer;
+  outer.set(Value(U"inner"), Value(inner));
+  const Value original(outer);
+  Value copy = original;
+  ASSERT_EQ(copy, original);
+  copy.as<Object>().find(Value(U"inner"))->as<Object>().set(Value(U"new"), Value(true));
+  copy.as<Object>().find(Value(U"inner"))->as<Object>().set(Value(1.0), Value(U"uno"));
+  const Object& copied_inner = copy.as<Object>().find(Value(U"inner"))->as<Object>();
+  EXPECT_EQ(copied_inner.size(), 4u);
+  EXPECT_EQ(copied_inner.members()[0].key, Value(Integer(1)));
+  EXPECT_EQ(copied_inner.members()[0].value, Value(U"uno"));
+  EXPECT_EQ(copied_inner.members()[2].key, Value(2.0));
+  EXPECT_EQ(original.as<Object>().find(Value(U"inner"))->as<Object>().size(), 3u);
+  EXPECT_EQ(*original.as<Object>().find(Value(U"inner"))->as<Object>().find(Value(1.0)),
+            Value(U"one"));
+  // Assigning a part of a tree to the tree itself.
+  Value tree = original;
+  tree = *tree.as<Object>().find(Value(U"inner"));
+  EXPECT_EQ(tree, Value(inner));
+}
+
+TEST(ObjectSet, ManyMembersStayLinear) {
+  // Integer, string and double keys, then every tenth key set again.
+  constexpr long kCount = 200000;
+  auto key = [](long i) {
+    const std::string digits = std::to_string(i);
+    switch (i % 3) {
+      case 0:
+        return Value(Integer(i));
+      case 1:
+        return Value(U"key" + std::u32string(digits.begin(), digits.end()));
+      default:
+        return Value(static_cast<double>(i) + 0.5);
+    }
+  };
+  const auto start = std::chrono::steady_clock::now();
+  Object object;
+  for (long i = 0; i < kCount; ++i) object.set(key(i), Value(true));
+  for (long i = 0; i < kCount; i += 10) object.set(key(i), Value(false));
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  ASSERT_EQ(object.size(), static_cast<std::size_t>(kCount));
+  EXPECT_EQ(object.members()[10].value, Value(false));
+  EXPECT_EQ(object.members()[11].value, Value(true));
+  EXPECT_LT(elapsed, std::chrono::seconds(1));
+}
+
+}  // namespace
+}  // namespace um
