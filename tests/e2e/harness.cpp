@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,7 +29,7 @@ RunResult run_tool(const RunOptions& options) {
   if (pid == 0) {
     dup2(out_pipe[1], 1);
     dup2(err_pipe[1], 2);
-    if (options.input) {
+    if (options.input || options.interrupt_when) {
       dup2(in_pipe[0], 0);
     } else {
       int null_fd = open("/dev/null", O_RDONLY);
@@ -38,13 +39,13 @@ RunResult run_tool(const RunOptions& options) {
     close(out_pipe[1]); close(err_pipe[1]); close(in_pipe[0]);
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(127);
     if (options.as_user) {
-      if (setgid(*options.as_user) != 0 || setuid(*options.as_user) != 0) _exit(126);
+      if (setgid(*options.as_user) != 0 || setuid(*options.as_user) != 0) _exit(kCannotDrop);
     }
     std::vector<char*> argv;
     for (auto& s : argv_strings) argv.push_back(s.data());
     argv.push_back(nullptr);
     execv(argv[0], argv.data());
-    _exit(127);
+    _exit(kCannotStart);
   }
   close(out_pipe[1]); close(err_pipe[1]); close(in_pipe[0]);
   if (options.input) {
@@ -52,7 +53,8 @@ RunResult run_tool(const RunOptions& options) {
     const std::string& in = *options.input;
     if (!in.empty() && write(in_pipe[1], in.data(), in.size()) < 0) { /* child may have exited */ }
   }
-  close(in_pipe[1]);
+  if (!options.interrupt_when) close(in_pipe[1]);
+  bool interrupted = false;
   RunResult result;
   pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
@@ -70,10 +72,18 @@ RunResult run_tool(const RunOptions& options) {
       if (n <= 0) { close(fds[i].fd); fds[i].fd = -1; --open_count; }
       else sinks[i]->append(buf, static_cast<size_t>(n));
     }
+    if (options.interrupt_when && !interrupted &&
+        result.out.find(*options.interrupt_when) != std::string::npos) {
+      kill(pid, SIGINT);
+      interrupted = true;
+    }
   }
+  if (options.interrupt_when) close(in_pipe[1]);
   for (auto& f : fds) if (f.fd >= 0) close(f.fd);
   int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
+  rusage usage{};
+  wait4(pid, &wstatus, 0, &usage);
+  result.max_rss_kb = usage.ru_maxrss;
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
   return result;
 }

@@ -13,6 +13,7 @@ struct RunResult {
   std::string out;
   std::string err;
   int status = -1;  // exit status, or -1 when killed by a signal
+  long max_rss_kb = 0;  // peak resident memory of the child
 };
 
 struct RunOptions {
@@ -21,6 +22,9 @@ struct RunOptions {
   std::filesystem::path cwd;          // empty = the test's own
   std::optional<unsigned> as_user;    // run under this uid/gid (needs root)
   int timeout_seconds = 120;
+  /// When set, standard input stays open and the child gets SIGINT as soon as
+  /// its standard output holds this text.
+  std::optional<std::string> interrupt_when;
 };
 
 /// Runs the tool (UM_BINARY) and waits for it.
@@ -50,6 +54,10 @@ std::string read_bytes(const std::filesystem::path& file);
 /// UTF-16LE with the mark FF FE, line feeds as CR LF: what the manifest file
 /// holds for an ASCII/UTF-8 JSON text.
 std::string utf16_manifest(const std::string& utf8_text);
+
+/// Exit statuses of a child that could not drop privileges or start.
+inline constexpr int kCannotDrop = 126;
+inline constexpr int kCannotStart = 127;
 
 /// True when the tests run as root and a child can drop to an unprivileged uid.
 bool can_drop_privileges();

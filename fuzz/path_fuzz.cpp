@@ -1,0 +1,19 @@
+// Path values on arbitrary text: parsing never fails, the text form of a
+// parsed value parses to the same value, and the lexical parent never grows.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "path.hpp"
+#include "unicode.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::u32string text =
+      um::unicode::from_utf8_escaped(std::string_view(reinterpret_cast<const char*>(data), size));
+  const um::Path path = um::Path::parse(text);
+  if (um::Path::parse(path.text()) != path) std::abort();
+  const um::Path parent = path.parent();
+  if (parent.parts().size() > path.parts().size()) std::abort();
+  if (um::Path::parse(parent.text()) != parent) std::abort();
+  return 0;
+}
