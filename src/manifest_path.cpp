@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "display_form.hpp"
 #include "failure.hpp"
 #include "unicode.hpp"
 
@@ -162,51 +163,6 @@ std::vector<std::u32string_view> parts_of(std::u32string_view rest) {
   return parts;
 }
 
-void append_hex(std::u32string& out, char32_t c, int digits) {
-  constexpr std::u32string_view kHexDigits = U"0123456789abcdef";
-  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kHexDigits[(c >> shift) & 0xF];
-}
-
-/// A text quoted the way Python's repr() quotes a string: between apostrophes
-/// (quotation marks when the text holds an apostrophe and no quotation mark),
-/// with the backslash, the chosen quote, tab, line feed and carriage return
-/// escaped, other unprintable characters as \xNN, \uNNNN or \UNNNNNNNN, and
-/// everything else as itself.
-std::u32string quoted(std::u32string_view text) {
-  const bool use_double =
-      text.find(U'\'') != std::u32string_view::npos && text.find(U'"') == std::u32string_view::npos;
-  const char32_t quote = use_double ? U'"' : U'\'';
-  std::u32string out(1, quote);
-  for (const char32_t c : text) {
-    if (c == quote || c == U'\\') {
-      out += U'\\';
-      out += c;
-    } else if (c == U'\t') {
-      out += U"\\t";
-    } else if (c == U'\n') {
-      out += U"\\n";
-    } else if (c == U'\r') {
-      out += U"\\r";
-    } else if (c < 0x20 || c == 0x7F) {
-      out += U"\\x";
-      append_hex(out, c, 2);
-    } else if (c < 0x7F || unicode::is_printable(c)) {
-      out += c;
-    } else if (c <= 0xFF) {
-      out += U"\\x";
-      append_hex(out, c, 2);
-    } else if (c <= 0xFFFF) {
-      out += U"\\u";
-      append_hex(out, c, 4);
-    } else {
-      out += U"\\U";
-      append_hex(out, c, 8);
-    }
-  }
-  out += quote;
-  return out;
-}
-
 }  // namespace
 
 std::u32string relative_path(FileSystem& fs, const std::u32string& path,
@@ -218,9 +174,9 @@ std::u32string relative_path(FileSystem& fs, const std::u32string& path,
   const DriveSplit start_split = split_drive(start_absolute);
   const DriveSplit path_split = split_drive(path_absolute);
   if (!same_case_blind(start_split.drive, path_split.drive)) {
-    throw Failure(kind::kValue, kMountMessageStart + unicode::to_utf8(quoted(path_split.drive)) +
+    throw Failure(kind::kValue, kMountMessageStart + unicode::to_utf8(display_form(path_split.drive)) +
                                     kMountMessageMiddle +
-                                    unicode::to_utf8(quoted(start_split.drive)));
+                                    unicode::to_utf8(display_form(start_split.drive)));
   }
 
   const std::vector<std::u32string_view> start_parts = parts_of(start_split.rest);

@@ -12,6 +12,7 @@
 #include <utility>
 #include <variant>
 
+#include "display_form.hpp"
 #include "failure.hpp"
 
 namespace um::relaxed_json {
@@ -87,10 +88,7 @@ std::u32string cannot_decode_value_message(char32_t c);
 /// "Expected a '%c' but saw '%c'" filled with the two brackets.
 std::u32string expected_bracket_message(char32_t expected, char32_t seen);
 
-/// Python-repr style display form of a text: apostrophes (or quotation marks
-/// when only an apostrophe occurs inside), backslash escapes, \t \n \r, and the
-/// shortest of \xNN, \uNNNN, \UNNNNNNNN for characters that are not printable.
-std::u32string display_form(std::u32string_view text);
+using um::display_form;
 
 /// Display form of a pair of characters: "(" form ", " form ")".
 std::u32string display_form(std::pair<char32_t, char32_t> pair);
