@@ -76,6 +76,9 @@ struct Mapping {
   const char* result;  // code points, or "!" + failure
 };
 
+// Test names show the case's label, not its bytes.
+void PrintTo(const Mapping& c, std::ostream* os) { *os << c.name; }
+
 class Mappings : public ::testing::TestWithParam<Mapping> {};
 
 TEST_P(Mappings, DecodeOrFail) {

@@ -25,6 +25,9 @@ struct Case {
   std::string result;               // the text as UTF-8, or "!" + failure
 };
 
+// Test names show the case's label, not its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.label; }
+
 class DetectAndDecode : public ::testing::TestWithParam<Case> {};
 
 TEST_P(DetectAndDecode, NamesAndDecodes) {

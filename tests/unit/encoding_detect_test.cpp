@@ -50,6 +50,9 @@ struct Sample {
   std::optional<std::string> name;
 };
 
+// Test names show the case's label, not its bytes.
+void PrintTo(const Sample& c, std::ostream* os) { *os << c.label; }
+
 class DetectScripts : public ::testing::TestWithParam<Sample> {};
 
 TEST_P(DetectScripts, NamesTheEncodingAndTheTextComesBack) {

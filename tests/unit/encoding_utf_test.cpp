@@ -16,6 +16,9 @@ struct UtfCase {
   const char* result;  // code points, or "!" + failure
 };
 
+// Test names show the case's label, not its bytes.
+void PrintTo(const UtfCase& c, std::ostream* os) { *os << c.name; }
+
 class UtfEdges : public ::testing::TestWithParam<UtfCase> {};
 
 TEST_P(UtfEdges, DecodeOrFail) {
