@@ -45,6 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (name.find(U':') != std::u32string::npos) return 0;
   CurrentFolderOnly fs;
   const um::Path main_folder = um::Path::parse(folder);
+  // Extended and device texts ("\\?\", "\\.\") are taken as they stand, so a
+  // bare prefix with no volume behind it is no folder anything can be found in.
+  const std::u32string folder_text = main_folder.text();
+  if (folder_text.starts_with(U"\\\\?\\") || folder_text.starts_with(U"\\\\.\\")) {
+    if (main_folder.parts().size() < 2) return 0;
+  }
   const um::Path uplugin = main_folder.append(name);
   if (um::manifest_path_string(fs, uplugin, main_folder) != U"../../../" + name) std::abort();
   return 0;

@@ -1,6 +1,6 @@
 // Reader then writer on arbitrary text: the reader returns a value or fails
-// with its own kind, and every value it returns is either written or refused
-// with one of the writer's three messages.
+// with its own kind, every value it returns is either written or refused with
+// one of the writer's three messages, and a written text reads back.
 #include <cstdint>
 #include <cstdlib>
 #include <set>
@@ -28,11 +28,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   };
   try {
     const std::u32string json = um::to_json_text(value);
-    // The written text of a value without refusals reads back to a value that
-    // writes the same text.
-    if (um::to_json_text(um::relaxed_json::decode(json)) != json) std::abort();
+    // What the writer writes, the reader reads back (not always to the same
+    // kinds: 1e+28 written for a double reads as an integer).
+    try {
+      um::relaxed_json::decode(json);
+    } catch (const um::Failure&) {
+      std::abort();
+    }
   } catch (const um::Failure& failure) {
-    if (!refusals.count(failure.message()) && failure.kind() != um::kind::kValue) std::abort();
+    if (!refusals.count(failure.message())) std::abort();
   }
   return 0;
 }

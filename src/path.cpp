@@ -49,7 +49,9 @@ RootSplit split_root(std::u32string_view text) {
     const std::size_t server_end = body.find(kSeparator, 2);
     if (server_end != std::u32string::npos) {
       std::size_t share_end = body.find(kSeparator, server_end + 1);
-      if (share_end != server_end + 1) {
+      // A server name followed by its separator and nothing more names no
+      // share: "\\server\" is the root folder "server", like "\\server".
+      if (share_end != server_end + 1 && server_end + 1 < body.size()) {
         if (share_end == std::u32string::npos) share_end = body.size();
         RootSplit split;
         split.drive =

@@ -32,7 +32,14 @@ class AsNobody : public ::testing::Test {
     if (!e2e::can_drop_privileges()) GTEST_SKIP() << "needs root to run the tool as an unprivileged user";
   }
   e2e::RunResult run(const e2e::TempDir& dir, const std::string& folder) {
-    auto r = run_tool({.args = {folder}, .input = "\n", .cwd = dir.path(), .as_user = e2e::kNobody});
+    // A copy of the tool in the open temporary folder, since the build
+    // folder may lie where the unprivileged user cannot reach it.
+    const fs::path binary = dir.path() / "uplugin-manifest";
+    fs::copy_file(UM_BINARY, binary, fs::copy_options::overwrite_existing);
+    fs::permissions(binary, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    auto r = run_tool({.args = {folder}, .input = "\n", .cwd = dir.path(), .as_user = e2e::kNobody,
+                       .binary = binary});
     if (r.status == e2e::kCannotDrop || r.status == e2e::kCannotStart) {
       ADD_FAILURE() << "could not run the tool as uid " << e2e::kNobody;
     }

@@ -22,7 +22,10 @@ namespace fs = std::filesystem;
 RunResult run_tool(const RunOptions& options) {
   int out_pipe[2], err_pipe[2], in_pipe[2];
   if (pipe(out_pipe) || pipe(err_pipe) || pipe(in_pipe)) throw std::runtime_error("pipe");
-  std::vector<std::string> argv_strings{UM_BINARY};
+  // A child that is gone before its input is written must not kill the test.
+  signal(SIGPIPE, SIG_IGN);
+  std::vector<std::string> argv_strings{options.binary.empty() ? std::string(UM_BINARY)
+                                                               : options.binary.string()};
   argv_strings.insert(argv_strings.end(), options.args.begin(), options.args.end());
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");

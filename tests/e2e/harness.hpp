@@ -21,6 +21,7 @@ struct RunOptions {
   std::optional<std::string> input;   // standard input; nothing = /dev/null
   std::filesystem::path cwd;          // empty = the test's own
   std::optional<unsigned> as_user;    // run under this uid/gid (needs root)
+  std::filesystem::path binary;       // empty = the tool as built (UM_BINARY)
   int timeout_seconds = 120;
   /// When set, standard input stays open and the child gets SIGINT as soon as
   /// its standard output holds this text.

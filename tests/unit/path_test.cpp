@@ -50,6 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgumentCase{R"(\\server\share\Extracted)", R"(\\server\share\Extracted)",
                                    R"(\\server\share\new.upluginmanifest)"},
                       ArgumentCase{R"(\\server)", R"(\server)", R"(\new.upluginmanifest)"},
+                      // A server with its separator but no share name is no share.
+                      ArgumentCase{R"(\\server\)", R"(\server)", R"(\new.upluginmanifest)"},
                       ArgumentCase{R"(\\?\C:\Games\Extracted)", R"(\\?\C:\Games\Extracted)",
                                    R"(\\?\C:\Games\new.upluginmanifest)"},
                       ArgumentCase{R"(\Extracted)", R"(\Extracted)", R"(\new.upluginmanifest)"},
