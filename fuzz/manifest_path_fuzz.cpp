@@ -51,6 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (folder_text.starts_with(U"\\\\?\\") || folder_text.starts_with(U"\\\\.\\")) {
     if (main_folder.parts().size() < 2) return 0;
   }
+  // A folder name holding ":" (possible on POSIX, never on Windows) can read
+  // as a drive in the folder's text form; only folders whose text form reads
+  // back as themselves are what a search hands over.
+  if (um::Path::parse(folder_text) != main_folder) return 0;
   const um::Path uplugin = main_folder.append(name);
   if (um::manifest_path_string(fs, uplugin, main_folder) != U"../../../" + name) std::abort();
   return 0;
