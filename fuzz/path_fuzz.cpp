@@ -19,6 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (c == U'/') c = U'\\';
   }
   if (backslashed.starts_with(U"\\\\?\\")) return 0;
+  // A name holding ":" (possible on POSIX, never on Windows) can read as a
+  // drive once it leads a text form.
+  for (std::size_t i = path.drive().empty() ? 0 : 1; i < path.parts().size(); ++i) {
+    if (path.parts()[i].find(U':') != std::u32string::npos) return 0;
+  }
   if (um::Path::parse(path.text()) != path) std::abort();
   const um::Path parent = path.parent();
   if (parent.parts().size() > path.parts().size()) std::abort();
