@@ -18,8 +18,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
 #include <vector>
 
 #include "failure.hpp"
@@ -61,8 +63,22 @@ constexpr int kHighestPositionalExponent = 15;
   throw Failure(kind::kType, std::move(message));
 }
 
+// Appends code units of any width, each one code point, to `out`. Resized
+// and filled in place: the text is reserved ahead, so this never moves it.
+template <class Unit>
+void append_units(std::u32string& out, const Unit* units, std::size_t count) {
+  if constexpr (std::is_same_v<Unit, char32_t>) {
+    out.append(units, count);
+  } else {
+    const std::size_t old_size = out.size();
+    out.resize(old_size + count);
+    char32_t* const to = out.data() + old_size;
+    for (std::size_t i = 0; i < count; ++i) to[i] = units[i];
+  }
+}
+
 void append_ascii(std::u32string& out, std::string_view text) {
-  out.append(text.begin(), text.end());
+  append_units(out, reinterpret_cast<const unsigned char*>(text.data()), text.size());
 }
 
 // Writes the decimal digits of `z`, with "-" when negative, as ASCII into
@@ -147,16 +163,21 @@ void double_ascii(double d, std::string& out) {
 
 // The string form: between quotation marks, escaping only the quotation mark,
 // the backslash and U+0000..U+001F; every other code point, lone surrogates
-// included, is copied as it is.
-bool needs_escape(char32_t c) { return (c < 0x20) | (c == U'"') | (c == U'\\'); }
+// included, is copied as it is. Written for each unit width of String, so
+// each loop runs over units of one type.
+template <class Unit>
+bool needs_escape(Unit c) {
+  return (c < 0x20) | (c == U'"') | (c == U'\\');
+}
 
 // Whether any code point of `text` needs an escape: a branch-free scan in
 // blocks of a fixed length, which the compiler vectorises, since most strings
 // need none.
-bool any_needs_escape(std::u32string_view text) {
-  constexpr std::size_t kBlock = 8;
-  const char32_t* p = text.data();
-  const char32_t* const end = p + text.size();
+template <class Unit>
+bool any_needs_escape(std::span<const Unit> text) {
+  constexpr std::size_t kBlock = 16;
+  const Unit* p = text.data();
+  const Unit* const end = p + text.size();
   unsigned any = 0;
   for (; static_cast<std::size_t>(end - p) >= kBlock; p += kBlock) {
     for (std::size_t j = 0; j < kBlock; ++j) any |= needs_escape(p[j]);
@@ -166,11 +187,12 @@ bool any_needs_escape(std::u32string_view text) {
   return any != 0;
 }
 
-void append_string(std::u32string& out, std::u32string_view text) {
+template <class Unit>
+void append_string_units(std::u32string& out, std::span<const Unit> text) {
   static constexpr char kHexDigits[] = "0123456789abcdef";
   out.push_back(U'"');
   if (!any_needs_escape(text)) {
-    out.append(text);
+    append_units(out, text.data(), text.size());
     out.push_back(U'"');
     return;
   }
@@ -178,7 +200,7 @@ void append_string(std::u32string& out, std::u32string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char32_t c = text[i];
     if (!needs_escape(c)) continue;
-    out.append(text.data() + run_start, i - run_start);
+    append_units(out, text.data() + run_start, i - run_start);
     run_start = i + 1;
     out.push_back(U'\\');
     switch (c) {
@@ -210,8 +232,12 @@ void append_string(std::u32string& out, std::u32string_view text) {
         break;
     }
   }
-  out.append(text.data() + run_start, text.size() - run_start);
+  append_units(out, text.data() + run_start, text.size() - run_start);
   out.push_back(U'"');
+}
+
+void append_string(std::u32string& out, const String& text) {
+  text.visit([&out](auto units) { append_string_units(out, units); });
 }
 
 // The longest number form of a double ("-2.2250738585072014e-308") and of an

@@ -5,6 +5,7 @@
 // anywhere ends the run with the error report and exit status 1.
 #include <new>
 #include <string>
+#include <utility>
 
 #include "encoding/decode_text.hpp"
 #include "failure.hpp"
@@ -61,9 +62,12 @@ Value import_json(FileSystem& fs, Console& console, const Path& target) {
 }
 
 /// Writes the manifest record as UTF-16 JSON text to `target`, then names it.
-void export_json(FileSystem& fs, Console& console, const Path& target, const Value& data) {
+/// The record is taken over and released once its JSON text is made, so that
+/// the tree and the UTF-16 bytes are never in memory together.
+void export_json(FileSystem& fs, Console& console, const Path& target, Value data) {
   const std::u32string jsonFile = noting("in export_json, making the JSON text",
                                          [&] { return to_json_text(data); });
+  data = Value();  // the tree is not needed past its text
   const Path jsonPath = target;
   const std::u32string path_text = jsonPath.text();
   std::unique_ptr<OutputFile> output = noting("in export_json, opening the manifest file",
@@ -106,7 +110,7 @@ int run(Console& console, FileSystem& fs) {
   }
 
   const Path export_file = main_folder.parent().append(kManifestName);
-  export_json(fs, console, export_file, new_manifest);
+  export_json(fs, console, export_file, std::move(new_manifest));
 
   console.prompt(kPrompt);
   return 0;

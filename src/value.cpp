@@ -8,15 +8,79 @@
 // and for whole numbers that fit 64 bits, which are nearly all keys.
 #include "value.hpp"
 
+#include <algorithm>
 #include <charconv>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
 namespace um {
+
+namespace {
+
+// Appends `run` to `units`, each code point as one unit; every code point
+// fits the unit type.
+template <class Units>
+void append_units(Units& units, std::u32string_view run) {
+  using Unit = typename Units::value_type;
+  const std::size_t old_size = units.size();
+  units.resize(old_size + run.size());
+  Unit* const out = units.data() + old_size;
+  for (std::size_t i = 0; i < run.size(); ++i) out[i] = static_cast<Unit>(run[i]);
+}
+
+// The same code points in a wider unit type.
+template <class Wide, class Unit>
+Wide widened(std::span<const Unit> units) {
+  Wide wide(units.size(), 0);
+  for (std::size_t i = 0; i < units.size(); ++i)
+    wide[i] = static_cast<typename Wide::value_type>(units[i]);
+  return wide;
+}
+
+constexpr std::uint64_t kFnvOffsetBasis = 0xCBF29CE484222325ULL;
+constexpr std::uint64_t kFnvPrime = 0x100000001B3ULL;
+
+}  // namespace
+
+void String::append(std::u32string_view run) {
+  // Or-ing the code points keeps every bit any of them has, so the result is
+  // at most 0xFF (or 0xFFFF) exactly when each of them is.
+  char32_t all = 0;
+  for (const char32_t c : run) all |= c;
+  const std::size_t width = all <= 0xFF ? 0 : all <= 0xFFFF ? 1 : 2;
+  if (width > units_.index()) {
+    if (width == 1) {
+      units_ = visit([](auto units) { return widened<std::u16string>(units); });
+    } else {
+      units_ = visit([](auto units) { return widened<std::u32string>(units); });
+    }
+  }
+  std::visit([run](auto& units) { append_units(units, run); }, units_);
+}
+
+std::u32string String::to_u32string() const {
+  return visit([](auto units) { return std::u32string(units.begin(), units.end()); });
+}
+
+std::size_t String::hash() const {
+  // FNV-1a over the code points, so the width does not enter the hash.
+  return visit([](auto units) {
+    std::uint64_t hash = kFnvOffsetBasis;
+    for (const auto unit : units) hash = (hash ^ static_cast<std::uint64_t>(unit)) * kFnvPrime;
+    return static_cast<std::size_t>(hash);
+  });
+}
+
+bool operator==(const String& a, const String& b) {
+  if (a.size() != b.size()) return false;
+  return a.visit([&b](auto x) {
+    return b.visit([x](auto y) { return std::equal(x.begin(), x.end(), y.begin()); });
+  });
+}
 
 namespace {
 
@@ -120,7 +184,7 @@ std::u32string decimal_identity(const Decimal& x) {
 }  // namespace
 
 std::u32string key_identity(const Value& key) {
-  if (key.is<String>()) return U"s" + key.as<String>();
+  if (key.is<String>()) return U"s" + key.as<String>().to_u32string();
   if (key.is<Integer>()) return integer_identity(key.as<Integer>());
   if (key.is<double>()) return double_identity(key.as<double>());
   if (key.is<Decimal>()) return decimal_identity(key.as<Decimal>());
@@ -132,7 +196,7 @@ namespace {
 // A hash that equal keys share: strings by their code points, numbers by
 // their identity text.
 std::size_t key_hash(const Value& key) {
-  if (const auto* s = std::get_if<String>(&key.storage())) return std::hash<std::u32string_view>()(*s);
+  if (const auto* s = std::get_if<String>(&key.storage())) return s->hash();
   long long n = 0;
   if (as_small_integer(key, n)) return std::hash<std::string_view>()(small_integer_identity(n).view());
   const std::u32string id = key_identity(key);

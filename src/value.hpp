@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -36,7 +37,62 @@ struct Decimal {
 };
 
 using Integer = mpz_class;
-using String = std::u32string;
+
+/// A text of code points U+0000..U+10FFFF, lone surrogates included, held in
+/// the narrowest of three unit widths that fits them all: one byte per code
+/// point when every one is at most U+00FF, two when every one is at most
+/// U+FFFF (a surrogate is one unit, never paired with another), else four.
+/// Descriptor text is mostly ASCII, so strings take a quarter of the room of
+/// UTF-32, and the one-byte form holds up to 15 code points without
+/// allocating. Appending widens the units when a code point needs it; nothing
+/// narrows them, so the width is always the narrowest that fits.
+class String {
+ public:
+  String() = default;
+  String(std::u32string_view text) { append(text); }
+  String(const char32_t* text) : String(std::u32string_view(text)) {}
+  String(const std::u32string& text) : String(std::u32string_view(text)) {}
+
+  /// Appends code points, widening the units first if one needs it.
+  void append(std::u32string_view run);
+  void push_back(char32_t c) { append(std::u32string_view(&c, 1)); }
+
+  /// The number of code points.
+  std::size_t size() const;
+  char32_t operator[](std::size_t i) const;
+  std::u32string to_u32string() const;
+
+  /// Calls `visitor` with the units as a std::span of const unsigned char,
+  /// char16_t or char32_t; each unit is one code point. Loops over the span
+  /// stay tight for each width.
+  template <class Visitor>
+  decltype(auto) visit(Visitor&& visitor) const {
+    if (const auto* narrow = std::get_if<std::string>(&units_)) {
+      return visitor(std::span<const unsigned char>(
+          reinterpret_cast<const unsigned char*>(narrow->data()), narrow->size()));
+    }
+    if (const auto* middle = std::get_if<std::u16string>(&units_)) {
+      return visitor(std::span<const char16_t>(*middle));
+    }
+    return visitor(std::span<const char32_t>(std::get<std::u32string>(units_)));
+  }
+
+  /// A hash of the code points, the same for equal strings of any width.
+  std::size_t hash() const;
+
+  /// Equal when the code points are equal, whatever the widths.
+  friend bool operator==(const String& a, const String& b);
+
+ private:
+  std::variant<std::string, std::u16string, std::u32string> units_;
+};
+
+inline std::size_t String::size() const {
+  return visit([](auto units) { return units.size(); });
+}
+inline char32_t String::operator[](std::size_t i) const {
+  return visit([i](auto units) { return static_cast<char32_t>(units[i]); });
+}
 
 class Value;
 struct Member;
@@ -98,6 +154,7 @@ class Value {
   Value(Decimal v);
   Value(String v);
   Value(const char32_t* v);
+  Value(const std::u32string& v);
   Value(Array v);
   Value(Object v);
   Value(Undefined v);
@@ -137,6 +194,7 @@ inline Value::Value(double v) : storage_(v) {}
 inline Value::Value(Decimal v) : storage_(std::move(v)) {}
 inline Value::Value(String v) : storage_(std::move(v)) {}
 inline Value::Value(const char32_t* v) : storage_(String(v)) {}
+inline Value::Value(const std::u32string& v) : storage_(String(v)) {}
 inline Value::Value(Array v) : storage_(std::move(v)) {}
 inline Value::Value(Object v) : storage_(std::move(v)) {}
 inline Value::Value(Undefined v) : storage_(v) {}

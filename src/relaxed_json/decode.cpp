@@ -319,7 +319,7 @@ class Reader {
           if (c == quote || c == U'\\' || c == U'\n' || c == U'\r') break;
           ++run;
         }
-        out.append(text_.data() + pos_, run - pos_);
+        out.append(text_.substr(pos_, run - pos_));
         pos_ = run;
       }
       if (at_end()) fail(message::kStringNotTerminated);

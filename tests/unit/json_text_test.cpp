@@ -216,6 +216,14 @@ TEST(JsonTextStrings, EscapesOnlyQuoteBackslashAndControls) {
       {U"\U0001F600\U0010FFFF", U"\U0001F600\U0010FFFF"},
       {std::u32string{0xD800, U'x', 0xDC80}, std::u32string{0xD800, U'x', 0xDC80}},
       {U" ", U" "},
+      // Escapes in strings of each unit width, before and after the first
+      // block of the escape scan.
+      {U"\u00ff\t", U"\u00ff\\t"},
+      {U"\u0100\n\u0001", U"\u0100\\n\\u0001"},
+      {U"\U0001F600\\", U"\U0001F600\\\\"},
+      {U"abcdefghijklmnopqrstuvwxyz\"\u00e9", U"abcdefghijklmnopqrstuvwxyz\\\"\u00e9"},
+      {std::u32string(20, 0xDC80) + U"\u001f", std::u32string(20, 0xDC80) + U"\\u001f"},
+      {std::u32string(20, 0x10FFFF) + U"\r", std::u32string(20, 0x10FFFF) + U"\\r"},
   };
   for (const auto& [raw, escaped] : cases) {
     EXPECT_EQ(to_json_text(Value(raw)), U"\"" + escaped + U"\"") << to_utf8(escaped);

@@ -227,6 +227,11 @@ TEST(RelaxedJsonStrings, CharactersAndEscapes) {
       {"'a\tb\x01\xE2\x80\xA8'", "s\"a\\u{9}b\\u{1}\xE2\x80\xA8\""},
       {"'\xC3\xA9\xF0\x9F\x98\x80'", "s\"\xC3\xA9\xF0\x9F\x98\x80\""},
       {"''", "s\"\""},
+      // Text that needs wider units only part of the way through.
+      {R"('ab\u0100cd')", "s\"ab\304\200cd\""},
+      {"'caf\xC3\xA9 \\u{1F600}!'", "s\"caf\xC3\xA9 \xF0\x9F\x98\x80!\""},
+      {"'\xC3\xBF\xC4\x80\\x41\xF4\x8F\xBF\xBF\\u00ff'",
+       "s\"\xC3\xBF\304\200A\xF4\x8F\xBF\xBF\xC3\xBF\""},
   });
 }
 

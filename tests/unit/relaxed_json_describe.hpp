@@ -22,7 +22,7 @@ inline std::string describe(const Value& v);
 
 inline std::string describe_string(const String& s) {
   std::string out = "s\"";
-  for (char32_t c : s) {
+  for (char32_t c : s.to_u32string()) {
     if (c < 0x20 || c == 0x7F || (c >= 0xD800 && c <= 0xDFFF)) {
       char buf[16];
       auto r = std::to_chars(buf, buf + sizeof buf, static_cast<unsigned>(c), 16);

@@ -1,5 +1,6 @@
-// Tests of the Descriptor value model: object key identity across kinds,
-// repeated keys, and that building large objects stays linear.
+// Tests of the Descriptor value model: strings in each unit width, object key
+// identity across kinds, repeated keys, and that building large objects stays
+// linear.
 #include "value.hpp"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace um {
@@ -36,6 +39,72 @@ Value integer_of_double(double d) {
   Integer z;
   mpz_set_d(z.get_mpz_t(), d);
   return Value(z);
+}
+
+// Texts at and across the limits of each unit width.
+const std::vector<std::u32string> kWidthTexts = {
+    U"",
+    U"a",
+    U"FifteenLetters.",
+    U"SixteenLetters..",
+    U"\u00ff\u0000\u007f",
+    U"caf\u00e9\u0100",
+    U"\uffff",
+    std::u32string{0xD800},
+    std::u32string{0xDFFF, U'x', 0xD800},
+    U"\U00010000",
+    U"\U0010FFFF",
+    std::u32string{U'a', 0xDC80, 0x10FFFF, 0xFF, 0},
+};
+
+TEST(StringUnits, HoldEveryCodePointExactly) {
+  for (const std::u32string& text : kWidthTexts) {
+    const String s(text);
+    ASSERT_EQ(s.size(), text.size());
+    EXPECT_EQ(s.to_u32string(), text);
+    for (std::size_t i = 0; i < text.size(); ++i) EXPECT_EQ(s[i], text[i]) << i;
+  }
+}
+
+TEST(StringUnits, AppendingInPiecesEqualsBuildingWhole) {
+  // Every text of the table split at every place, the second part appended
+  // as a run or code point by code point onto the first.
+  for (const std::u32string& text : kWidthTexts) {
+    const String whole(text);
+    for (std::size_t split = 0; split <= text.size(); ++split) {
+      String by_run(std::u32string_view(text).substr(0, split));
+      by_run.append(std::u32string_view(text).substr(split));
+      String by_code_point(std::u32string_view(text).substr(0, split));
+      for (std::size_t i = split; i < text.size(); ++i) by_code_point.push_back(text[i]);
+      for (const String* built : {&by_run, &by_code_point}) {
+        EXPECT_EQ(built->to_u32string(), text) << split;
+        EXPECT_EQ(*built, whole) << split;
+        EXPECT_EQ(built->hash(), whole.hash()) << split;
+      }
+    }
+  }
+}
+
+TEST(StringUnits, DifferOnlyWhereTheirCodePointsDiffer) {
+  // Pairs that a unit cut to a narrower width would make equal.
+  const std::vector<std::pair<std::u32string, std::u32string>> pairs = {
+      {U"\u0100", std::u32string(1, U'\0')},
+      {U"a\u0141", U"aA"},
+      {U"\U00010041", U"A"},
+      {U"\U00010041", U"\u0041"},
+      {U"\U00010000", std::u32string{0xD800}},
+      {std::u32string{0xDC80}, U"\u0080"},
+      {U"ab", U"abc"},
+  };
+  for (const auto& [a, b] : pairs) {
+    EXPECT_NE(String(a), String(b));
+    Object object;
+    object.set(Value(a), Value(Integer(1)));
+    object.set(Value(b), Value(Integer(2)));
+    EXPECT_EQ(object.size(), 2u);
+    EXPECT_EQ(*object.find(Value(a)), Value(Integer(1)));
+    EXPECT_EQ(*object.find(Value(b)), Value(Integer(2)));
+  }
 }
 
 // Each group holds keys that must all be the same key; keys of different
