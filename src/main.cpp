@@ -77,12 +77,22 @@ void export_json(FileSystem& fs, Console& console, const Path& target, const Val
   console.write_line(kWrittenPrefix + path_text);
 }
 
+// The manifest record of the run. It is reached through a pointer that lives
+// until the process ends and is never deleted: the record holds every
+// descriptor's values, and releasing them node by node at the end of the run
+// costs seconds on a large game while the system reclaims the memory at exit
+// anyway.
+Object& manifest_record() {
+  static Object* const record = new Object;
+  return *record;
+}
+
 int run(Console& console, FileSystem& fs) {
   const std::vector<std::u32string> args = console.arguments();
   if (args.size() < 2) throw Failure(kind::kException, kNoInput);
   const Path main_folder = Path::parse(args[1]);
 
-  Object new_manifest;
+  Object& new_manifest = manifest_record();
   new_manifest.set(U"Contents", Array{});
   Array& contents = new_manifest.find(U"Contents")->as<Array>();
 
