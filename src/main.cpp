@@ -77,13 +77,14 @@ void export_json(FileSystem& fs, Console& console, const Path& target, const Val
   console.write_line(kWrittenPrefix + path_text);
 }
 
-// The manifest record of the run. It is reached through a pointer that lives
-// until the process ends and is never deleted: the record holds every
-// descriptor's values, and releasing them node by node at the end of the run
-// costs seconds on a large game while the system reclaims the memory at exit
-// anyway.
-Object& manifest_record() {
-  static Object* const record = new Object;
+// The manifest record of the run, held as a Value so that `export_json` takes
+// it as it stands (an Object would be copied whole into a Value on the way).
+// It is reached through a pointer that lives until the process ends and is
+// never deleted: the record holds every descriptor's values, and releasing
+// them node by node at the end of the run costs seconds on a large game while
+// the system reclaims the memory at exit anyway.
+Value& manifest_record() {
+  static Value* const record = new Value(Object{});
   return *record;
 }
 
@@ -92,7 +93,8 @@ int run(Console& console, FileSystem& fs) {
   if (args.size() < 2) throw Failure(kind::kException, kNoInput);
   const Path main_folder = Path::parse(args[1]);
 
-  Object& new_manifest = manifest_record();
+  Value& record = manifest_record();
+  Object& new_manifest = record.as<Object>();
   new_manifest.set(U"Contents", Array{});
   Array& contents = new_manifest.find(U"Contents")->as<Array>();
 
@@ -116,7 +118,7 @@ int run(Console& console, FileSystem& fs) {
   }
 
   const Path export_file = main_folder.parent().append(kManifestName);
-  export_json(fs, console, export_file, new_manifest);
+  export_json(fs, console, export_file, record);
 
   console.prompt(kPrompt);
   return 0;
