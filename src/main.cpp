@@ -62,12 +62,9 @@ Value import_json(FileSystem& fs, Console& console, const Path& target) {
 }
 
 /// Writes the manifest record as UTF-16 JSON text to `target`, then names it.
-/// The record is taken over and released once its JSON text is made, so that
-/// the tree and the UTF-16 bytes are never in memory together.
-void export_json(FileSystem& fs, Console& console, const Path& target, Value data) {
+void export_json(FileSystem& fs, Console& console, const Path& target, const Value& data) {
   const std::u32string jsonFile = noting("in export_json, making the JSON text",
                                          [&] { return to_json_text(data); });
-  data = Value();  // the tree is not needed past its text
   const Path jsonPath = target;
   const std::u32string path_text = jsonPath.text();
   std::unique_ptr<OutputFile> output = noting("in export_json, opening the manifest file",
@@ -81,12 +78,24 @@ void export_json(FileSystem& fs, Console& console, const Path& target, Value dat
   console.write_line(kWrittenPrefix + path_text);
 }
 
+// The manifest record of the run, held as a Value so that `export_json` takes
+// it as it stands (an Object would be copied whole into a Value on the way).
+// It is reached through a pointer that lives until the process ends and is
+// never deleted: the record holds every descriptor's values, and releasing
+// them node by node at the end of the run costs seconds on a large game while
+// the system reclaims the memory at exit anyway.
+Value& manifest_record() {
+  static Value* const record = new Value(Object{});
+  return *record;
+}
+
 int run(Console& console, FileSystem& fs) {
   const std::vector<std::u32string> args = console.arguments();
   if (args.size() < 2) throw Failure(kind::kException, kNoInput);
   const Path main_folder = Path::parse(args[1]);
 
-  Object new_manifest;
+  Value& record = manifest_record();
+  Object& new_manifest = record.as<Object>();
   new_manifest.set(U"Contents", Array{});
   Array& contents = new_manifest.find(U"Contents")->as<Array>();
 
@@ -110,7 +119,7 @@ int run(Console& console, FileSystem& fs) {
   }
 
   const Path export_file = main_folder.parent().append(kManifestName);
-  export_json(fs, console, export_file, std::move(new_manifest));
+  export_json(fs, console, export_file, record);
 
   console.prompt(kPrompt);
   return 0;

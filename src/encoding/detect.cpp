@@ -9,10 +9,10 @@
 //      name short UTF-8 text a single-byte code page, turning every
 //      non-ASCII character into others);
 //   5. everything else is uchardet's verdict under the table's names.
-// Steps 1 to 4 are single passes, so most descriptors never reach uchardet.
+// Steps 1 to 4 are single passes (the zero-byte test stops at the first zero),
+// so most descriptors never reach uchardet.
 #include <uchardet/uchardet.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -109,8 +109,7 @@ std::optional<std::string> detect(std::string_view bytes) {
   for (const Mark& mark : kMarks) {
     if (bytes.starts_with(mark.bytes)) return std::string(mark.name);
   }
-  const auto zeros = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\0'));
-  if (zeros > 0) {
+  if (std::memchr(bytes.data(), '\0', bytes.size()) != nullptr) {
     if (std::optional<std::string_view> name = zero_pattern_name(bytes)) {
       return std::string(*name);
     }

@@ -84,13 +84,17 @@ Utf8Step utf8_step(std::string_view bytes, std::size_t i) {
 }  // namespace
 
 std::u32string decode_ascii(std::string_view bytes) {
-  std::u32string text(bytes.size(), U'\0');
+  // The check comes first, as its own scan, so that the widening below is a
+  // plain loop without an exit the compiler could not vectorize.
+  const std::size_t n = bytes.size();
+  std::size_t i = 0;
+  while (i + 8 <= n && eight_ascii(bytes.data() + i)) i += 8;
+  while (i < n && byte_at(bytes, i) < 0x80) ++i;
+  if (i < n) throw decode_failure(kAsciiLabel, bytes, i, i + 1, reason::kNotAscii);
+  std::u32string text(n, U'\0');
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
   char32_t* out = text.data();
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const unsigned char c = byte_at(bytes, i);
-    if (c >= 0x80) throw decode_failure(kAsciiLabel, bytes, i, i + 1, reason::kNotAscii);
-    out[i] = c;
-  }
+  for (std::size_t k = 0; k < n; ++k) out[k] = in[k];
   return text;
 }
 

@@ -3,6 +3,8 @@
 // how a run ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "harness.hpp"
 
 namespace {
@@ -109,6 +111,40 @@ TEST(Driver, PathLinesComeInSearchOrderAndNameEachDescriptor) {
                                 "      \"Descriptor\": {}\n    },\n"
                                 "    {\n      \"File\": \"../../../Deep/Er/B.UPLUGIN\",\n"
                                 "      \"Descriptor\": {}\n    }\n  ]\n}"));
+}
+
+TEST(Driver, ManyPathLinesOnAPipeAllArriveEvenWhenTheRunFails) {
+  // Far more output than one gathered piece of standard output, and a run
+  // that ends in a failure: every line must still arrive, whole and in order.
+  e2e::TempDir dir;
+  const std::string padding(60, 'p');
+  std::vector<std::string> names;
+  for (int i = 0; i < 1200; ++i) {
+    names.push_back("Plugin" + std::to_string(i) + padding + ".uplugin");
+    dir.write("Game/" + names.back(), "");
+  }
+  dir.write("Game/Deeper/Broken.uplugin", "{");  // below them all: read last
+  auto r = run_tool({.args = {"Game"}, .input = "\n", .cwd = dir.path()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Broken.uplugin"), std::string::npos) << r.err;
+  const std::string warning = "Uplugin file is empty? May not have extracted properly.";
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = r.out.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(r.out.substr(start, end - start));
+  }
+  EXPECT_EQ(start, r.out.size()) << "output ends inside a line";
+  ASSERT_EQ(lines.size(), 2 * names.size() + 1);
+  std::vector<std::string> printed;
+  for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
+    printed.push_back(lines[i]);
+    EXPECT_EQ(lines[i + 1], warning) << "after " << lines[i];
+  }
+  EXPECT_EQ(lines.back(), "../../../Deeper/Broken.uplugin");
+  for (std::string& name : names) name = "../../../" + name;
+  std::sort(names.begin(), names.end());
+  std::sort(printed.begin(), printed.end());
+  EXPECT_EQ(printed, names);
 }
 
 TEST(Driver, ManifestReplacesALongerEarlierOneWhole) {

@@ -54,7 +54,14 @@ RunResult run_tool(const RunOptions& options) {
   if (options.input) {
     // Inputs are small; a single write fits in the pipe buffer.
     const std::string& in = *options.input;
+    // A child that has already ended closes the pipe: the write then fails
+    // with EPIPE instead of killing the test with SIGPIPE.
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &previous);
     if (!in.empty() && write(in_pipe[1], in.data(), in.size()) < 0) { /* child may have exited */ }
+    sigaction(SIGPIPE, &previous, nullptr);
   }
   if (!options.interrupt_when) close(in_pipe[1]);
   bool interrupted = false;

@@ -70,7 +70,9 @@ TEST(Hostile, HundredMegabyteStringIsWrittenWhole) {
   const std::string tail = "\"\n      ]\n    }\n  ]\n}";
   EXPECT_EQ(fs::file_size(dir.path() / "new.upluginmanifest"),
             2 + 2 * (head.size() + n + tail.size() + 9));
-  EXPECT_LT(r.max_rss_kb, 1600 * kMiB);  // at most 16 bytes per descriptor byte
+  // At most 12 bytes per descriptor byte: bytes, text, the string value, the
+  // JSON text and the file bytes, with no copy of the record on the way.
+  EXPECT_LT(r.max_rss_kb, 1200 * kMiB);
 }
 
 TEST(Hostile, DeepValueIsWrittenWithoutExhaustingTheStack) {

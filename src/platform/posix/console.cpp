@@ -1,6 +1,9 @@
 // The POSIX console: arguments as the shell split them (decoded as UTF-8,
 // undecodable bytes kept as lone surrogates), UTF-8 output, and SIGINT turned
-// into the interrupt failure.
+// into the interrupt failure. On a terminal each line is written the moment
+// it is made; when standard output is a pipe or a file, lines are gathered
+// and written in large pieces, and always flushed before the prompt and
+// before the error report, so nothing is lost or reordered.
 #include <signal.h>
 #include <unistd.h>
 
@@ -19,6 +22,9 @@ namespace {
 volatile sig_atomic_t g_interrupted = 0;
 
 extern "C" void on_sigint(int) { g_interrupted = 1; }
+
+// Gathered standard output is written once it reaches this size.
+constexpr std::size_t kOutputBatch = 64 * 1024;
 
 void write_all(int fd, const std::string& bytes) {
   std::size_t done = 0;
@@ -43,15 +49,31 @@ class PosixConsole final : public Console {
     sigaction(SIGINT, &action, nullptr);
     // A closed pipe is reported as a write failure, not a silent death.
     signal(SIGPIPE, SIG_IGN);
+    gather_output_ = ::isatty(STDOUT_FILENO) == 0;
+  }
+
+  ~PosixConsole() override {
+    try {
+      flush();
+    } catch (const Failure&) {
+      // The process is ending; there is nowhere to report to.
+    }
   }
 
   std::vector<std::u32string> arguments() override { return arguments_; }
 
   void write_line(const std::u32string& text) override {
-    write_all(STDOUT_FILENO, unicode::to_utf8(text) + "\n");
+    pending_ += unicode::to_utf8(text);
+    pending_ += '\n';
+    if (!gather_output_ || pending_.size() >= kOutputBatch) flush();
   }
 
   void write_error(const std::string& text) override {
+    try {
+      flush();
+    } catch (const Failure&) {
+      // Standard output is gone; the report still goes to standard error.
+    }
     try {
       write_all(STDERR_FILENO, text);
     } catch (const Failure&) {
@@ -60,7 +82,8 @@ class PosixConsole final : public Console {
   }
 
   std::u32string prompt(const std::u32string& text) override {
-    write_all(STDOUT_FILENO, unicode::to_utf8(text));
+    pending_ += unicode::to_utf8(text);
+    flush();
     std::string line;
     for (;;) {
       check_interrupt();
@@ -86,7 +109,18 @@ class PosixConsole final : public Console {
   }
 
  private:
+  // Writes out the gathered standard output. The buffer is emptied first, so
+  // a failed write is reported once and not repeated by a later flush.
+  void flush() {
+    if (pending_.empty()) return;
+    std::string bytes;
+    bytes.swap(pending_);
+    write_all(STDOUT_FILENO, bytes);
+  }
+
   std::vector<std::u32string> arguments_;
+  bool gather_output_ = false;
+  std::string pending_;
 };
 
 }  // namespace

@@ -111,11 +111,7 @@ class PosixInputFile final : public InputFile {
   std::string read_all() override {
     // The size is only a hint for the first buffer: the read goes on to end
     // of file, whatever the file holds by then.
-    std::size_t capacity = kReadChunk;
-    struct stat info {};
-    if (fd_ >= 0 && ::fstat(fd_, &info) == 0 && info.st_size > 0) {
-      capacity = std::max(capacity, static_cast<std::size_t>(info.st_size) + 1);
-    }
+    const std::size_t capacity = std::max(kReadChunk, size_hint_ + 1);
     std::string bytes(capacity, '\0');
     std::size_t used = 0;
     for (;;) {
@@ -132,6 +128,9 @@ class PosixInputFile final : public InputFile {
     return bytes;
   }
 
+  /// The file's size when it was opened: the first buffer holds that much.
+  void expect_size(std::size_t size) { size_hint_ = size; }
+
   void close() override {
     if (fd_ < 0) return;
     const int fd = fd_;
@@ -142,6 +141,7 @@ class PosixInputFile final : public InputFile {
 
  private:
   int fd_;
+  std::size_t size_hint_ = 0;
 };
 
 class PosixOutputFile final : public OutputFile {
@@ -225,10 +225,12 @@ class PosixFileSystem final : public FileSystem {
     if (fd < 0) fail(errno, path);
     auto file = std::make_unique<PosixInputFile>(fd);
     // A folder opens for reading on POSIX; refuse it here, as opening a
-    // folder as a file fails elsewhere.
+    // folder as a file fails elsewhere. The same query gives the size that
+    // the read starts from.
     struct stat info {};
     if (::fstat(fd, &info) != 0) fail(errno, path);
     if (S_ISDIR(info.st_mode)) fail(EISDIR, path);
+    if (info.st_size > 0) file->expect_size(static_cast<std::size_t>(info.st_size));
     return file;
   }
 
