@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "unicode.hpp"
 
@@ -101,6 +102,14 @@ class FolderStream {
   DIR* dir_;
 };
 
+/// Closes `fd` once (a second call does nothing) and reports a failure of the
+/// close. On Linux the descriptor is released even when close reports EINTR.
+void close_reporting(int& fd) {
+  if (fd < 0) return;
+  const int closing = std::exchange(fd, -1);
+  if (::close(closing) != 0 && errno != EINTR) fail_open_file(errno);
+}
+
 class PosixInputFile final : public InputFile {
  public:
   explicit PosixInputFile(int fd) : fd_(fd) {}
@@ -131,13 +140,7 @@ class PosixInputFile final : public InputFile {
   /// The file's size when it was opened: the first buffer holds that much.
   void expect_size(std::size_t size) { size_hint_ = size; }
 
-  void close() override {
-    if (fd_ < 0) return;
-    const int fd = fd_;
-    fd_ = -1;
-    // On Linux the descriptor is released even when close reports EINTR.
-    if (::close(fd) != 0 && errno != EINTR) fail_open_file(errno);
-  }
+  void close() override { close_reporting(fd_); }
 
  private:
   int fd_;
@@ -163,12 +166,7 @@ class PosixOutputFile final : public OutputFile {
     }
   }
 
-  void close() override {
-    if (fd_ < 0) return;
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR) fail_open_file(errno);
-  }
+  void close() override { close_reporting(fd_); }
 
  private:
   int fd_;
