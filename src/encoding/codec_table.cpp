@@ -16,11 +16,11 @@ struct Entry {
 
 constexpr Codec kNoCodec{CodecKind::kNone, "", ""};
 
-constexpr Codec single(std::string_view label, std::string_view iconv_name) {
-  return {CodecKind::kSingleByte, label, iconv_name};
+constexpr Codec single(std::string_view label, std::string_view charset) {
+  return {CodecKind::kSingleByte, label, charset};
 }
-constexpr Codec multi(std::string_view label, std::string_view iconv_name) {
-  return {CodecKind::kMultiByte, label, iconv_name};
+constexpr Codec multi(std::string_view label, std::string_view charset) {
+  return {CodecKind::kMultiByte, label, charset};
 }
 
 // Keys are folded names (see fold_name).

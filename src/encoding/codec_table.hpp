@@ -21,8 +21,8 @@ enum class CodecKind {
   kUtf32,       // byte order from the mark (little-endian without one)
   kUtf32Le,
   kUtf32Be,
-  kSingleByte,  // a 256-entry table built from iconv
-  kMultiByte,   // streamed through iconv
+  kSingleByte,  // a 256-entry table built from the system converter
+  kMultiByte,   // through the system converter
   kHz,          // 7-bit escapes over GB2312
 };
 
@@ -30,8 +30,9 @@ struct Codec {
   CodecKind kind;
   /// The codec's own name, as decoding failures quote it.
   std::string_view label;
-  /// The iconv name for kSingleByte and kMultiByte.
-  std::string_view iconv_name;
+  /// The character set's name as glibc's iconv knows it, for kSingleByte and
+  /// kMultiByte; other converters map it to their own.
+  std::string_view charset;
 };
 
 /// The name folded for matching: lower case, every run of characters other

@@ -4,7 +4,7 @@
 
 #include "encoding/codec_table.hpp"
 #include "encoding/hz.hpp"
-#include "encoding/iconv_codecs.hpp"
+#include "encoding/code_pages.hpp"
 #include "encoding/utf.hpp"
 #include "failure.hpp"
 

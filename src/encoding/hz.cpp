@@ -1,9 +1,9 @@
-// The HZ decoder. Its GB2312 pairs are looked up in the table that iconv's
+// The HZ decoder. Its GB2312 pairs are looked up in the table that the
 // EUC-CN converter yields (see gb2312_char).
 #include "encoding/hz.hpp"
 
 #include "encoding/decode_failure.hpp"
-#include "encoding/iconv_codecs.hpp"
+#include "encoding/code_pages.hpp"
 
 namespace um::encoding {
 namespace {

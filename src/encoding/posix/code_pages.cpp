@@ -5,7 +5,7 @@
 // character of the published table. Multi-byte encodings are streamed
 // through iconv to UTF-32LE with no //IGNORE or //TRANSLIT, so the first bad
 // sequence stops the conversion where it stands.
-#include "encoding/iconv_codecs.hpp"
+#include "encoding/code_pages.hpp"
 
 #include <iconv.h>
 
@@ -79,24 +79,24 @@ char32_t convert_alone(iconv_t cd, std::string_view input) {
 }
 
 /// Where glibc's tables differ from the published ones.
-void correct(std::string_view iconv_name, ByteTable& table) {
-  if (iconv_name == "TIS-620") {
+void correct(std::string_view charset, ByteTable& table) {
+  if (charset == "TIS-620") {
     // The published TIS-620 table carries 80..9F as the C1 controls.
     for (char32_t b = 0x80; b <= 0x9F; ++b) table[b] = b;
-  } else if (iconv_name == "MAC-CYRILLIC") {
+  } else if (charset == "MAC-CYRILLIC") {
     // Mac OS Cyrillic has had the euro sign at FF since Mac OS 9.
     table[0xFF] = 0x20AC;
   }
 }
 
-ByteTable build_byte_table(std::string_view iconv_name) {
-  Converter converter(iconv_name);
+ByteTable build_byte_table(std::string_view charset) {
+  Converter converter(charset);
   ByteTable table;
   for (int b = 0; b < 256; ++b) {
     const char byte = static_cast<char>(b);
     table[b] = convert_alone(converter.get(), std::string_view(&byte, 1));
   }
-  correct(iconv_name, table);
+  correct(charset, table);
   return table;
 }
 
@@ -104,7 +104,7 @@ ByteTable build_byte_table(std::string_view iconv_name) {
 /// at the end of `part` is incomplete, or illegal when `cut_is_illegal`.
 std::u32string convert_strictly(const Codec& codec, std::string_view bytes,
                                 std::string_view part, bool cut_is_illegal) {
-  Converter converter(codec.iconv_name);
+  Converter converter(codec.charset);
   std::u32string text;
   text.reserve(part.size());
   char buffer[16384];
@@ -144,23 +144,23 @@ bool in_range(unsigned char c, unsigned char low, unsigned char high) {
 /// come out of EUC-KR as controls and letters; its ISO-2022-JP and -KR pass
 /// on an ESC that opens no escape sequence of the encoding, and ISO-2022-JP
 /// passes on the shifts SO and SI, which it does not use.
-std::size_t first_stray(std::string_view iconv_name, std::string_view bytes) {
+std::size_t first_stray(std::string_view charset, std::string_view bytes) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
   std::size_t i = 0;
-  if (iconv_name == "EUC-KR") {
+  if (charset == "EUC-KR") {
     for (; i < bytes.size(); ++i) {
       if (in_range(byte(i), 0x80, 0xA0)) return i;
     }
-  } else if (iconv_name == "EUC-JP") {
+  } else if (charset == "EUC-JP") {
     for (; i < bytes.size(); ++i) {
       if (in_range(byte(i), 0x80, 0xA0) && byte(i) != 0x8E && byte(i) != 0x8F) return i;
     }
-  } else if (iconv_name == "BIG5") {
+  } else if (charset == "BIG5") {
     for (; i < bytes.size(); ++i) {
       if (byte(i) == 0x80) return i;
     }
-  } else if (iconv_name == "ISO-2022-JP" || iconv_name == "ISO-2022-KR") {
-    const bool japanese = iconv_name == "ISO-2022-JP";
+  } else if (charset == "ISO-2022-JP" || charset == "ISO-2022-KR") {
+    const bool japanese = charset == "ISO-2022-JP";
     for (; i < bytes.size(); ++i) {
       const unsigned char c = byte(i);
       if (japanese && (c == kShiftOut || c == kShiftIn)) return i;
@@ -182,10 +182,10 @@ std::mutex table_mutex;
 const ByteTable& byte_table(const Codec& codec) {
   static std::map<std::string, std::unique_ptr<ByteTable>, std::less<>> tables;
   const std::lock_guard<std::mutex> lock(table_mutex);
-  auto it = tables.find(codec.iconv_name);
+  auto it = tables.find(codec.charset);
   if (it == tables.end()) {
-    auto table = std::make_unique<ByteTable>(build_byte_table(codec.iconv_name));
-    it = tables.emplace(std::string(codec.iconv_name), std::move(table)).first;
+    auto table = std::make_unique<ByteTable>(build_byte_table(codec.charset));
+    it = tables.emplace(std::string(codec.charset), std::move(table)).first;
   }
   return *it->second;
 }
@@ -202,7 +202,7 @@ std::u32string decode_single_byte(const Codec& codec, std::string_view bytes) {
 }
 
 std::u32string decode_multi_byte(const Codec& codec, std::string_view bytes) {
-  const std::size_t stray = first_stray(codec.iconv_name, bytes);
+  const std::size_t stray = first_stray(codec.charset, bytes);
   if (stray == std::string_view::npos) return convert_strictly(codec, bytes, bytes, false);
   // The bytes before the stray one must decode on their own, or their own
   // fault comes first; a sequence they leave open is cut by the stray byte.

@@ -1,4 +1,6 @@
-// The code pages and East Asian encodings, over glibc's iconv, strict.
+// The code pages and East Asian encodings, strict. Each platform has its own
+// implementation over its own converter (glibc's iconv, or Windows' code
+// pages); both give the same characters and the same failures.
 #pragma once
 
 #include <array>
@@ -13,15 +15,15 @@ namespace um::encoding {
 inline constexpr char32_t kUnassigned = 0xFFFFFFFF;
 using ByteTable = std::array<char32_t, 256>;
 
-/// The table of a single-byte codec: iconv's mapping of each byte taken on
-/// its own, with the corrections the published tables require. Built once
+/// The table of a single-byte codec: the system converter's mapping of each
+/// byte taken on its own, with the corrections the published tables require. Built once
 /// per codec and kept.
 const ByteTable& byte_table(const Codec& codec);
 
 /// Decodes with a single-byte codec; an unassigned byte fails.
 std::u32string decode_single_byte(const Codec& codec, std::string_view bytes);
 
-/// Decodes with a multi-byte codec through iconv; an invalid or cut-off
+/// Decodes with a multi-byte codec; an invalid or cut-off
 /// sequence fails at its first byte.
 std::u32string decode_multi_byte(const Codec& codec, std::string_view bytes);
 
