@@ -35,7 +35,7 @@ class AsNobody : public ::testing::Test {
     // A copy of the tool in the open temporary folder, since the build
     // folder may lie where the unprivileged user cannot reach it.
     const fs::path binary = dir.path() / "uplugin-manifest";
-    fs::copy_file(UM_BINARY, binary, fs::copy_options::overwrite_existing);
+    fs::copy_file(e2e::tool_binary(), binary, fs::copy_options::overwrite_existing);
     fs::permissions(binary, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                 fs::perms::others_read | fs::perms::others_exec);
     auto r = run_tool({.args = {folder}, .input = "\n", .cwd = dir.path(), .as_user = e2e::kNobody,

@@ -19,13 +19,31 @@ namespace e2e {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+std::string environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+}  // namespace
+
+std::string tool_binary() {
+  const std::string chosen = environment("UM_TOOL");
+  return chosen.empty() ? std::string(UM_BINARY) : chosen;
+}
+
+bool windows_tool() { return !environment("UM_TOOL_RUNNER").empty(); }
+
 RunResult run_tool(const RunOptions& options) {
   int out_pipe[2], err_pipe[2], in_pipe[2];
   if (pipe(out_pipe) || pipe(err_pipe) || pipe(in_pipe)) throw std::runtime_error("pipe");
   // A child that is gone before its input is written must not kill the test.
   signal(SIGPIPE, SIG_IGN);
-  std::vector<std::string> argv_strings{options.binary.empty() ? std::string(UM_BINARY)
-                                                               : options.binary.string()};
+  std::vector<std::string> argv_strings;
+  const std::string runner = environment("UM_TOOL_RUNNER");
+  if (!runner.empty()) argv_strings.push_back(runner);
+  argv_strings.push_back(options.binary.empty() ? tool_binary() : options.binary.string());
   argv_strings.insert(argv_strings.end(), options.args.begin(), options.args.end());
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");
@@ -164,6 +182,10 @@ std::string utf16_manifest(const std::string& utf8_text) {
   return out;
 }
 
-bool can_drop_privileges() { return geteuid() == 0; }
+bool can_drop_privileges() {
+  // Wine refuses a prefix that belongs to another user, so the Windows build
+  // is never run as one.
+  return geteuid() == 0 && !windows_tool();
+}
 
 }  // namespace e2e

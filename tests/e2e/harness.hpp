@@ -28,8 +28,19 @@ struct RunOptions {
   std::optional<std::string> interrupt_when;
 };
 
-/// Runs the tool (UM_BINARY) and waits for it.
+/// Runs the tool and waits for it. The tool is the one built beside the tests
+/// (UM_BINARY) unless the environment names another in UM_TOOL; when
+/// UM_TOOL_RUNNER is set, the tool is started through that program (the
+/// Windows build runs through Wine), with the tool's path as its first
+/// argument.
 RunResult run_tool(const RunOptions& options);
+
+/// The tool's path as run_tool starts it.
+std::string tool_binary();
+
+/// True when the tool under test is the Windows build, started through a
+/// runner.
+bool windows_tool();
 
 /// The last line of a text (without its line break).
 std::string last_line(const std::string& text);
