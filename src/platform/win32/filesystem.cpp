@@ -15,19 +15,11 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/win32/error_kind.hpp"
 #include "platform/win32/wide.hpp"
 #include "unicode.hpp"
 
 namespace um {
-namespace {
-
-using win32::from_wide;
-using win32::to_wide;
-
-// Reads start with at least this much room; a larger file grows the buffer.
-constexpr std::size_t kReadChunk = 64 * 1024;
-// ReadFile and WriteFile take a 32-bit count; larger pieces go in steps.
-constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
 
 // The error codes that count as "not found", "not a folder" and "permission
 // refused" are the ones that the C runtime (and so Python's winerror to errno
@@ -36,7 +28,7 @@ constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
 // EINVAL. ERROR_INVALID_NAME (a name with "<", "?" or a misplaced ":") maps to
 // EINVAL there, not ENOENT: such a text is refused, not missing, and a test of
 // it ends the run instead of answering "no".
-FsErrorKind kind_of(DWORD code) {
+FsErrorKind win32::fs_error_kind(DWORD code) {
   switch (code) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
@@ -70,6 +62,16 @@ FsErrorKind kind_of(DWORD code) {
   }
 }
 
+namespace {
+
+using win32::from_wide;
+using win32::to_wide;
+
+// Reads start with at least this much room; a larger file grows the buffer.
+constexpr std::size_t kReadChunk = 64 * 1024;
+// ReadFile and WriteFile take a 32-bit count; larger pieces go in steps.
+constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
+
 // The path as a message shows it: UTF-8, with lone surrogates (which UTF-8
 // cannot hold) written as \udXXX so the message stays valid UTF-8.
 std::string shown_path(const std::u32string& path) {
@@ -88,12 +90,13 @@ std::string shown_path(const std::u32string& path) {
 
 /// The failure for `code` met on `path` (the text form the caller gave).
 [[noreturn]] void fail(DWORD code, const std::u32string& path) {
-  throw FsError(kind_of(code), win32::win_error_text(code) + ": '" + shown_path(path) + "'");
+  throw FsError(win32::fs_error_kind(code),
+                win32::win_error_text(code) + ": '" + shown_path(path) + "'");
 }
 
 /// The failure for `code` met on an open file (no path, as for POSIX).
 [[noreturn]] void fail_open_file(DWORD code) {
-  throw FsError(kind_of(code), win32::win_error_text(code));
+  throw FsError(win32::fs_error_kind(code), win32::win_error_text(code));
 }
 
 /// Closes a handle on every way out, unchecked (for handles only read from).
@@ -147,9 +150,16 @@ struct Facts {
 // they cannot tell; then the refusal stands.
 Facts facts_of(const std::u32string& path) {
   const std::wstring wide = to_wide(path);
-  HANDLE opened = ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const auto open = [&](DWORD access) {
+    return ::CreateFileW(wide.c_str(), access,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  };
+  HANDLE opened = open(FILE_READ_ATTRIBUTES);
+  // Some devices (the console, for one) open only for reading or writing.
+  if (opened == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_INVALID_PARAMETER) {
+    opened = open(FILE_READ_ATTRIBUTES | GENERIC_READ);
+  }
   if (opened == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) {
@@ -304,9 +314,9 @@ class Win32FileSystem final : public FileSystem {
   }
 
   std::unique_ptr<OutputFile> open_write(const std::u32string& path) override {
-    HANDLE opened = ::CreateFileW(to_wide(path).c_str(), GENERIC_WRITE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE opened =
+        ::CreateFileW(to_wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (opened == INVALID_HANDLE_VALUE) fail(::GetLastError(), path);
     return std::make_unique<Win32OutputFile>(opened);
   }
@@ -332,8 +342,7 @@ class Win32FileSystem final : public FileSystem {
   std::u32string current_folder() override {
     std::wstring buffer(MAX_PATH, L'\0');
     for (;;) {
-      const DWORD length =
-          ::GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
+      const DWORD length = ::GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
       if (length == 0) fail(::GetLastError(), U".");
       if (length < buffer.size()) {
         buffer.resize(length);

@@ -63,7 +63,8 @@ std::string system_message(DWORD code) {
       0, nullptr);
   if (length == 0 || buffer == nullptr) {
     char fallback[32];
-    std::snprintf(fallback, sizeof fallback, "Windows Error 0x%lx", static_cast<unsigned long>(code));
+    std::snprintf(fallback, sizeof fallback, "Windows Error 0x%lx",
+                  static_cast<unsigned long>(code));
     return fallback;
   }
   std::wstring_view text(buffer, length);
