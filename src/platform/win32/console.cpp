@@ -1,7 +1,8 @@
 // The Win32 console: arguments as CommandLineToArgvW splits the wide command
 // line, output that shows every character on a real console (WriteConsoleW)
 // and is UTF-8 when redirected, and Ctrl+C or Ctrl+Break turned into the
-// interrupt failure, also while the closing prompt waits for input. Lines end
+// interrupt failure, also while the closing prompt waits for input (the line
+// is read on a helper thread, so the wait can end on Ctrl+C). Lines end
 // in "\n" alone, so redirected output holds the same bytes as on POSIX. On a
 // console each line is written the moment it is made; when standard output
 // is a pipe or a file, lines are gathered and written in large pieces, and
