@@ -9,6 +9,7 @@
 //
 // A line reads "<name> <bytes in hex>: <code points>" or
 // "<name> <bytes in hex>: !<kind>: <message>".
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -62,6 +63,36 @@ std::string result_of(std::string_view name, std::string_view bytes) {
 void probe(std::string_view name, std::string_view bytes) {
   std::printf("%.*s %s:%s\n", static_cast<int>(name.size()), name.data(), hex_bytes(bytes).c_str(),
               result_of(name, bytes).c_str());
+}
+
+// For long inputs: the length and an FNV-1a hash of the text instead of
+// the text, or the failure.
+void probe_long(std::string_view name, std::string_view label, std::string_view bytes) {
+  std::string result;
+  try {
+    const std::u32string text = decode_with(name, bytes);
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    for (char32_t c : text) hash = (hash ^ c) * 0x100000001b3u;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, " %zu characters, hash %016llx", text.size(),
+                  static_cast<unsigned long long>(hash));
+    result = buf;
+  } catch (const um::Failure& failure) {
+    result = " !" + failure.kind() + ": " + failure.message();
+  }
+  std::printf("%.*s %.*s:%s\n", static_cast<int>(name.size()), name.data(),
+              static_cast<int>(label.size()), label.data(), result.c_str());
+}
+
+// A character repeated well past any converter's buffer, then the input
+// ends cleanly, cut off, or on a stray byte.
+void long_inputs(std::string_view name, std::string_view head, std::string_view unit,
+                 std::string_view cut) {
+  std::string bytes(head);
+  for (int i = 0; i < 20000; ++i) bytes += std::string(unit) + "a";
+  probe_long(name, "long", bytes);
+  probe_long(name, "long+cut", bytes + std::string(cut));
+  probe_long(name, "long+stray", bytes + "\x80");
 }
 
 void each_single_byte(std::string_view name, std::string_view prefix = {}) {
@@ -148,5 +179,16 @@ int main() {
   each_pair("ISO-2022-KR", "\x1B$)C\x0E", 0x21, 0x7E, 0x00, 0xFF);
   each_pair("HZ-GB-2312", "~{", 0x21, 0x7E, 0x00, 0xFF);
   crafted_escapes();
+  long_inputs("SHIFT_JIS", "", "\x82\xA0", "\x82");
+  long_inputs("CP932", "", "\x87\x40", "\xFC");
+  long_inputs("EUC-JP", "", "\x8F\xB0\xA1", "\x8F\xB0");
+  long_inputs("GB2312", "", "\xB0\xA1", "\xB0");
+  long_inputs("EUC-KR", "", "\xB0\xA1", "\xB0");
+  long_inputs("CP949", "", "\x81\x41", "\x81");
+  long_inputs("Big5", "", "\xA4\x40", "\xA4");
+  long_inputs("Johab", "", "\x88\x61", "\x88");
+  long_inputs("ISO-2022-JP", "", "\x1B$B\x30\x21\x1B(J\\", "\x1B$B\x30");
+  long_inputs("ISO-2022-KR", "\x1B$)C", "\x0E\x30\x21\x0F", "\x0E\x30");
+  long_inputs("HZ-GB-2312", "", "~{\x30\x21~}", "~{\x30");
   return 0;
 }

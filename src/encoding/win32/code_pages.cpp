@@ -638,7 +638,9 @@ std::u32string decode_multi_byte(const Codec& codec, std::string_view bytes) {
 }
 
 char32_t gb2312_char(unsigned char row, unsigned char cell) {
-  return seven_bit_pair(pair_codec("EUC-CN"), row, cell);
+  // Looked up once: HZ asks for every pair it reads.
+  static const PairCodec& gb2312 = pair_codec("EUC-CN");
+  return seven_bit_pair(gb2312, row, cell);
 }
 
 }  // namespace um::encoding
