@@ -3,7 +3,7 @@
 // 80..FF for the multi-byte codecs, the three-byte 8F sequences of EUC-JP,
 // the pairs inside the escapes of ISO-2022-JP, ISO-2022-KR and HZ, and a list
 // of crafted sequences (cut-off and stray bytes after good text, escapes,
-// shifts). The same source is built against each platform's code pages, so
+// shifts), fixed pseudo-random mixtures of such bytes, and long inputs. The same source is built against each platform's code pages, so
 // two builds can be compared line by line: the output depends on nothing but
 // the decoders.
 //
@@ -157,6 +157,31 @@ void crafted_escapes() {
   for (const std::string& bytes : hz) probe("HZ-GB-2312", bytes);
 }
 
+// Short strings drawn from bytes that mean something to one codec or
+// another (leads, trails, shifts, escapes, HZ's tilde), so that the
+// sequences meet in combinations no list foresees. The generator is fixed,
+// so both builds see the same strings.
+void random_mixtures(std::string_view name) {
+  static constexpr unsigned char kAlphabet[] = {
+      0x00, 0x0A, 0x0E, 0x0F, 0x1B, '$',  '(',  ')',  '@',  'B',  'C',  'J',  '~',  '{',
+      '}',  0x21, 0x30, 0x5C, 0x7F, 0x80, 0x81, 0x84, 0x88, 0x8E, 0x8F, 0xA0, 0xA1, 0xA2,
+      0xA4, 0xB0, 0xB7, 0xC9, 0xD9, 0xDA, 0xDF, 0xE0, 0xE8, 0xF9, 0xFE, 0xFF, 0x40, 0x61,
+  };
+  std::uint32_t state = 12345;
+  const auto next = [&] {
+    state = state * 1103515245u + 12345u;
+    return state >> 16;
+  };
+  for (int n = 0; n < 3000; ++n) {
+    std::string bytes;
+    const unsigned length = 1 + next() % 10;
+    for (unsigned k = 0; k < length; ++k) {
+      bytes += static_cast<char>(kAlphabet[next() % sizeof kAlphabet]);
+    }
+    probe(name, bytes);
+  }
+}
+
 }  // namespace
 
 int main() {
@@ -179,6 +204,8 @@ int main() {
   each_pair("ISO-2022-KR", "\x1B$)C\x0E", 0x21, 0x7E, 0x00, 0xFF);
   each_pair("HZ-GB-2312", "~{", 0x21, 0x7E, 0x00, 0xFF);
   crafted_escapes();
+  for (std::string_view name : kMultiByteNames) random_mixtures(name);
+  for (std::string_view name : kEscapeNames) random_mixtures(name);
   long_inputs("SHIFT_JIS", "", "\x82\xA0", "\x82");
   long_inputs("CP932", "", "\x87\x40", "\xFC");
   long_inputs("EUC-JP", "", "\x8F\xB0\xA1", "\x8F\xB0");
