@@ -17,9 +17,11 @@
 //
 // Where the Windows tables differ from the character sets as this tool
 // reads them, the difference is corrected here (each one is listed at its
-// encoding). One difference is left standing: Windows code page 949 lacks
-// the KS X 1001:2002 postal mark A2E8, which CP949 therefore refuses at the
-// pair's first byte (EUC-KR, ISO-2022-KR and Johab carry it).
+// encoding). One difference from the POSIX build is left standing: Windows
+// code page 949 lacks KS X 1001:2002's circled hangul ieung u at A2E8, so
+// CP949 refuses that pair at its first byte, where glibc's CP949 reports
+// the failure at the byte after the pair (EUC-KR, ISO-2022-KR and Johab
+// carry the character). tests/tools/codec_differences.txt records it.
 #include "encoding/code_pages.hpp"
 
 #include <windows.h>
@@ -28,6 +30,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "encoding/decode_failure.hpp"
@@ -44,6 +49,12 @@ constexpr unsigned char kShiftIn = 0x0F;
 
 [[noreturn]] void no_converter(std::string_view charset) {
   throw Failure(kind::kLookup, std::string(kNoConverterPrefix) + std::string(charset));
+}
+
+/// A code page that this Windows does not carry fails like a name without a
+/// converter, rather than decoding every byte as unassigned.
+void require_code_page(UINT cp, std::string_view charset) {
+  if (!IsValidCodePage(cp)) no_converter(charset);
 }
 
 bool in_range(unsigned c, unsigned low, unsigned high) { return c >= low && c <= high; }
@@ -181,6 +192,7 @@ ByteTable build_byte_table(std::string_view charset) {
   if (source.code_page == 0) {
     table = written_table(charset);
   } else {
+    require_code_page(source.code_page, charset);
     for (unsigned b = 0; b < 256; ++b) table[b] = convert_byte(source.code_page, b);
   }
   correct(charset, table);
@@ -420,12 +432,24 @@ PairCodec build_johab() {
   return codec;
 }
 
+/// The Windows code page each multi-byte table is read from.
+UINT source_code_page(std::string_view charset) {
+  if (charset == "SHIFT_JIS" || charset == "CP932") return 932;
+  if (charset == "EUC-JP") return 20932;
+  if (charset == "EUC-CN") return 936;
+  if (charset == "EUC-KR" || charset == "CP949") return 949;
+  if (charset == "BIG5") return 950;
+  if (charset == "JOHAB") return 1361;
+  no_converter(charset);
+}
+
 PairCodec build_pair_codec(std::string_view charset) {
+  require_code_page(source_code_page(charset), charset);
   if (charset == "SHIFT_JIS") return build_shift_jis();
   if (charset == "CP932") return build_cp932();
-  if (charset == "EUC-JP" || charset == "ISO-2022-JP") return build_euc_jp();
+  if (charset == "EUC-JP") return build_euc_jp();
   if (charset == "EUC-CN") return build_gb2312();
-  if (charset == "EUC-KR" || charset == "ISO-2022-KR") return build_euc_kr();
+  if (charset == "EUC-KR") return build_euc_kr();
   if (charset == "CP949") return build_cp949();
   if (charset == "BIG5") return build_big5();
   if (charset == "JOHAB") return build_johab();
@@ -435,10 +459,8 @@ PairCodec build_pair_codec(std::string_view charset) {
 std::mutex table_mutex;
 
 /// The tables of `charset`, built on first use and kept. The ISO-2022
-/// encodings share those of the EUC form of their double-byte set.
+/// encodings and HZ use those of the EUC form of their double-byte set.
 const PairCodec& pair_codec(std::string_view charset) {
-  if (charset == "ISO-2022-JP") charset = "EUC-JP";
-  if (charset == "ISO-2022-KR") charset = "EUC-KR";
   static std::map<std::string, std::unique_ptr<PairCodec>, std::less<>> codecs;
   const std::lock_guard<std::mutex> lock(table_mutex);
   auto it = codecs.find(charset);
