@@ -9,6 +9,11 @@
 //
 // A line reads "<name> <bytes in hex>: <code points>" or
 // "<name> <bytes in hex>: !<kind>: <message>".
+//
+// It links the decoders alone: src/encoding/{codec_table,decode_failure,
+// decode_text,hz,utf}.cpp, the platform's src/encoding/<platform>/
+// code_pages.cpp, and detect_stub.cpp in place of the detector.
+// scripts/compare-codecs compares a native and a Windows build.
 #include <cstdint>
 #include <cstdio>
 #include <string>

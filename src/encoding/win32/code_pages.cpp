@@ -122,8 +122,9 @@ constexpr SingleByteSource kSingleByteSources[] = {
      "\xD5\xD6\xD7\xD8\xD9\xDA\xDB\xDC\xDD\xDE\xFB\xFC\xFF"},
     {"ISO-8859-9", 28599, ""},
     {"ISO-8859-10", 0, ""},
-    // TIS-620 plus NBSP at A0; Windows' Thai page 874 is the same set with
-    // Microsoft's punctuation added at 80..9F (taken back out below).
+    // ISO 8859-11 is TIS-620 plus NBSP at A0; Windows' Thai page 874 is the
+    // same set with Microsoft's punctuation added at 80..9F, taken back out
+    // below for both.
     {"ISO-8859-11", 874, "\xDB\xDC\xDD\xDE\xFC\xFD\xFE\xFF"},
     {"ISO-8859-13", 28603, ""},
     {"ISO-8859-15", 28605, ""},
