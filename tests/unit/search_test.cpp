@@ -6,7 +6,6 @@
 #include "search.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <set>
@@ -282,6 +281,7 @@ std::set<std::string> as_set(std::vector<std::string>::const_iterator first,
   return std::set<std::string>(first, last);
 }
 
+#ifndef _WIN32
 TEST(SearchRealTree, FindsRegularFilesAndLinksToThemButEntersNoLinkedFolder) {
   TempTree tree;
   TempTree outside;
@@ -308,14 +308,40 @@ TEST(SearchRealTree, FindsRegularFilesAndLinksToThemButEntersNoLinkedFolder) {
   EXPECT_EQ(as_set(found.begin() + 3, found.end()),
             (std::set<std::string>{"Sub\\b.uplugin", "Pack.uplugin\\inner.uplugin"}));
 }
+#endif
+
+// The same tree without symbolic links, which Windows grants only to
+// privileged processes.
+TEST(SearchRealTree, FindsMatchingRegularFilesAndEntersEveryFolder) {
+  TempTree tree;
+  tree.file("a.uplugin");
+  tree.file(".Hidden.uplugin");
+  tree.file("notes.txt", "x");
+  tree.file("target.json");
+  tree.file("Sub/b.uplugin");
+  tree.file("Pack.uplugin/inner.uplugin");
+  tree.folder("Empty");
+
+  const std::vector<std::string> found = relative_results(
+      find_uplugins(system_file_system(), Path::parse(text_of(tree.root()))), tree.root());
+  ASSERT_EQ(found.size(), 4u);
+  EXPECT_EQ(as_set(found.begin(), found.begin() + 2),
+            (std::set<std::string>{"a.uplugin", ".Hidden.uplugin"}));
+  EXPECT_EQ(as_set(found.begin() + 2, found.end()),
+            (std::set<std::string>{"Sub\\b.uplugin", "Pack.uplugin\\inner.uplugin"}));
+}
 
 TEST(SearchRealTree, SearchFolderThatIsALinkIsSearched) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links need a privilege on Windows; checked on POSIX systems";
+#else
   TempTree tree;
   tree.file("Real/Sub/a.uplugin");
   tree.link("Alias", tree / "Real");
   const std::vector<Path> found =
       find_uplugins(system_file_system(), Path::parse(text_of(tree / "Alias")));
   EXPECT_EQ(relative_results(found, tree / "Alias"), std::vector<std::string>{"Sub\\a.uplugin"});
+#endif
 }
 
 TEST(SearchRealTree, CurrentFolderAsSearchFolder) {
@@ -340,6 +366,9 @@ TEST(SearchRealTree, MissingFolderOrFileAsSearchFolderGivesNothing) {
 }
 
 TEST(SearchRealTree, RefusedSubfolderIsSkippedAndItsSiblingsSearched) {
+#ifdef _WIN32
+  GTEST_SKIP() << "refusal through POSIX permissions and a uid switch; checked on POSIX systems";
+#else
   TempTree tree;
   tree.file("A/a.uplugin");
   tree.file("Closed/c.uplugin");
@@ -365,9 +394,13 @@ TEST(SearchRealTree, RefusedSubfolderIsSkippedAndItsSiblingsSearched) {
   EXPECT_NE(result.find("A\\a.uplugin\n"), std::string::npos) << result;
   EXPECT_NE(result.find("Z\\z.uplugin\n"), std::string::npos) << result;
   EXPECT_EQ(std::count(result.begin(), result.end(), '\n'), 3) << result;
+#endif
 }
 
 TEST(SearchRealTree, RefusedSearchFolderGivesNothing) {
+#ifdef _WIN32
+  GTEST_SKIP() << "refusal through POSIX permissions and a uid switch; checked on POSIX systems";
+#else
   TempTree tree;
   tree.file("Closed/c.uplugin");
   std::filesystem::permissions(
@@ -382,6 +415,7 @@ TEST(SearchRealTree, RefusedSearchFolderGivesNothing) {
       skipped);
   if (skipped) GTEST_SKIP() << "cannot run as uid/gid 65534 here";
   EXPECT_EQ(result, "0");
+#endif
 }
 
 }  // namespace

@@ -1,17 +1,21 @@
 // Helpers for tests on the real file system: a fresh folder tree under the
-// system's temporary folder (removed afterwards), and running a piece of work
-// as the unprivileged user "nobody" in a forked child, since the tests run as
-// root and root ignores permissions.
+// system's temporary folder (removed afterwards), and, on POSIX systems,
+// running a piece of work as the unprivileged user "nobody" in a forked child,
+// since the tests run as root and root ignores permissions.
 #pragma once
 
+#ifndef _WIN32
 #include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -22,6 +26,7 @@ namespace stdfs = std::filesystem;
 class TempTree {
  public:
   TempTree() {
+#ifndef _WIN32
     std::string pattern = (stdfs::temp_directory_path() / "um-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     root_ = pattern;
@@ -29,6 +34,20 @@ class TempTree {
     stdfs::permissions(root_, stdfs::perms::owner_all | stdfs::perms::group_read |
                                   stdfs::perms::group_exec | stdfs::perms::others_read |
                                   stdfs::perms::others_exec);
+#else
+    // No mkdtemp: a random name, taken only when creating it succeeds.
+    std::random_device random;
+    for (int attempt = 0;; ++attempt) {
+      const std::uint64_t bits = (std::uint64_t{random()} << 32) | random();
+      const stdfs::path candidate =
+          stdfs::temp_directory_path() / ("um-test-" + std::to_string(bits));
+      if (stdfs::create_directory(candidate)) {
+        root_ = candidate;
+        break;
+      }
+      if (attempt == 100) throw std::runtime_error("cannot make a temporary folder");
+    }
+#endif
   }
   ~TempTree() {
     std::error_code ignored;
@@ -71,6 +90,7 @@ class TempTree {
   stdfs::path root_;
 };
 
+#ifndef _WIN32
 /// Runs `work` as uid/gid 65534 in a forked child and returns what it
 /// returned, or "" with `skipped` set when the child cannot drop to that user
 /// or, once dropped, cannot reach the folder `tree` (a temporary folder below
@@ -127,5 +147,6 @@ inline std::string run_as_nobody(const TempTree& tree, const std::function<std::
   }
   return result;
 }
+#endif
 
 }  // namespace um::testing
