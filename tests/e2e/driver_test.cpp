@@ -174,7 +174,9 @@ TEST(Driver, MissingParentFolderMakesTheWriteFail) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(e2e::last_line(r.err),
-            "OSError: [Errno 2] No such file or directory: 'Nowhere\\new.upluginmanifest'");
+            e2e::windows_tool()
+                ? "OSError: [WinError 3] Path not found: 'Nowhere\\new.upluginmanifest'"
+                : "OSError: [Errno 2] No such file or directory: 'Nowhere\\new.upluginmanifest'");
   EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 

@@ -21,8 +21,8 @@ TEST(Faults, FullDiskFailsTheWriteWithoutAnnouncingIt) {
   auto r = run_tool({.args = {"X"}, .input = "\n", .cwd = dir.path()});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "../../../P.uplugin\n");
-  EXPECT_EQ(e2e::last_line(r.err).rfind("OSError: [Errno 28] No space left on device", 0), 0u)
-      << r.err;
+  const char* full = e2e::windows_tool() ? "OSError: [WinError 112] " : "OSError: [Errno 28] No space left on device";
+  EXPECT_EQ(e2e::last_line(r.err).rfind(full, 0), 0u) << r.err;
 }
 
 // Root ignores file rights, so these runs drop to an unprivileged user.

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -87,30 +88,47 @@ RunResult run_tool(const RunOptions& options) {
   pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
   int open_count = 2;
+  // Reads what is there; a pipe at its end (or empty, once non-blocking) is
+  // closed.
+  auto drain = [&](int i) {
+    char buf[65536];
+    ssize_t n = read(fds[i].fd, buf, sizeof buf);
+    if (n <= 0) { close(fds[i].fd); fds[i].fd = -1; --open_count; }
+    else sinks[i]->append(buf, static_cast<size_t>(n));
+  };
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
+  int wstatus = 0;
+  rusage usage{};
+  bool exited = false;
   while (open_count > 0) {
     int ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                   deadline - std::chrono::steady_clock::now()).count());
     if (ms <= 0) { kill(pid, SIGKILL); break; }
-    if (poll(fds, 2, ms) < 0) continue;
+    // Wine's server and services may inherit the pipes and outlive the tool,
+    // so the end of the run is the child's exit, not the pipes' end.
+    if (poll(fds, 2, std::min(ms, 50)) < 0) continue;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      char buf[65536];
-      ssize_t n = read(fds[i].fd, buf, sizeof buf);
-      if (n <= 0) { close(fds[i].fd); fds[i].fd = -1; --open_count; }
-      else sinks[i]->append(buf, static_cast<size_t>(n));
+      drain(i);
     }
     if (options.interrupt_when && !interrupted &&
         result.out.find(*options.interrupt_when) != std::string::npos) {
       kill(pid, SIGINT);
       interrupted = true;
     }
+    if (wait4(pid, &wstatus, WNOHANG, &usage) == pid) {
+      exited = true;
+      // Everything the child wrote is in the pipes now: read it without
+      // waiting; an empty pipe counts as ended.
+      for (int i = 0; i < 2; ++i) {
+        if (fds[i].fd >= 0) fcntl(fds[i].fd, F_SETFL, O_NONBLOCK);
+        while (fds[i].fd >= 0) drain(i);
+      }
+    }
   }
   if (options.interrupt_when) close(in_pipe[1]);
   for (auto& f : fds) if (f.fd >= 0) close(f.fd);
-  int wstatus = 0;
-  rusage usage{};
-  wait4(pid, &wstatus, 0, &usage);
+  if (!exited) wait4(pid, &wstatus, 0, &usage);
   result.max_rss_kb = usage.ru_maxrss;
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
   return result;

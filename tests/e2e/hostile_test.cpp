@@ -119,6 +119,7 @@ TEST(Hostile, DeepTreeWithLongNamesEndsInOrder) {
 }
 
 TEST(Hostile, NamesThatAreNotUtf8KeepTheirBytesOnTheConsole) {
+  if (e2e::windows_tool()) GTEST_SKIP() << "Windows names are UTF-16; Wine shows such bytes as U+FFFD";
   e2e::TempDir dir;
   dir.write("X/\xff\xfe.uplugin", "{}");
   auto r = run_on(dir);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include "harness.hpp"
 
@@ -15,11 +16,20 @@ using e2e::run_tool;
 constexpr const char* kPrompt = "Export complete! Press enter to exit. ";
 constexpr const char* kWarning = "Uplugin file is empty? May not have extracted properly.\n";
 
-// The names of a folder in the order the file system lists them, which is the
-// order the tool sees them in.
+// The names of a folder in the order the tool's file system lists them.
+// Here that is the order of readdir; Wine, like NTFS, lists a folder's names
+// sorted without regard to case (the names used here are ASCII).
 std::vector<std::string> listing_order(const fs::path& folder) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  if (e2e::windows_tool()) {
+    const auto upper = [](std::string name) {
+      for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      return name;
+    };
+    std::sort(names.begin(), names.end(),
+              [&](const std::string& a, const std::string& b) { return upper(a) < upper(b); });
+  }
   return names;
 }
 

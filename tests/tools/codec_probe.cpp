@@ -10,9 +10,7 @@
 // A line reads "<name> <bytes in hex>: <code points>" or
 // "<name> <bytes in hex>: !<kind>: <message>".
 //
-// It links the decoders alone: src/encoding/{codec_table,decode_failure,
-// decode_text,hz,utf}.cpp, the platform's src/encoding/<platform>/
-// code_pages.cpp, and detect_stub.cpp in place of the detector.
+// It is built with the core library (the build target codec_probe).
 // scripts/compare-codecs compares a native and a Windows build.
 #include <cstdint>
 #include <cstdio>

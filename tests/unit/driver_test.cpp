@@ -72,10 +72,18 @@ std::u32string windows_form(const fs::path& p) {
 TEST(DriverFaults, DescriptorChangedAfterTheSearchEndsTheRunWithoutAManifest) {
   struct Case { const char* name; void (*change)(const fs::path&); const char* last_line; };
   const Case cases[] = {
+#ifdef _WIN32
+      {"deleted", [](const fs::path& f) { fs::remove(f); }, "OSError: [WinError 2] "},
+#else
       {"deleted", [](const fs::path& f) { fs::remove(f); },
        "OSError: [Errno 2] No such file or directory"},
+#endif
+#ifndef _WIN32
+      // Windows gives a folder the size 0, so there the reader takes a
+      // folder for an empty descriptor (see the test below).
       {"replaced by a folder", [](const fs::path& f) { fs::remove(f); fs::create_directory(f); },
        "OSError: [Errno 21] Is a directory"},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -97,5 +105,22 @@ TEST(DriverFaults, DescriptorChangedAfterTheSearchEndsTheRunWithoutAManifest) {
     fs::remove_all(root);
   }
 }
+
+#ifdef _WIN32
+TEST(DriverFaults, DescriptorReplacedByAFolderReadsAsEmptyOnWindows) {
+  const fs::path root = fs::temp_directory_path() / ("um-driver-folder-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "X");
+  std::ofstream(root / "X/Gone.uplugin") << "{\"a\": 1}";
+  const fs::path victim = root / "X/Gone.uplugin";
+  ChangingFileSystem fsys(windows_form(victim), [&] { fs::remove(victim); fs::create_directory(victim); });
+  CapturingConsole console({U"tool", windows_form(root / "X")});
+  EXPECT_NO_THROW(um::run(console, fsys));
+  EXPECT_EQ(console.out.rfind("../../../Gone.uplugin\nUplugin file is empty? May not have extracted properly.\n", 0), 0u)
+      << console.out;
+  EXPECT_TRUE(fs::exists(root / "new.upluginmanifest"));
+  fs::remove_all(root);
+}
+#endif
 
 }  // namespace
