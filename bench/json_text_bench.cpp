@@ -1,10 +1,12 @@
 // Throughput of writing the manifest: the JSON text of a large record and its
-// UTF-16 file form, on a generated tree of descriptor-like content (objects
-// with string, number and boolean members, nested arrays, some non-ASCII
-// text and escapes). Reports output bytes per second.
+// UTF-16 file form (through the text, and straight from the tree), on a
+// generated tree of descriptor-like content (objects with string, number and
+// boolean members, nested arrays, some non-ASCII text and escapes). Reports
+// output bytes per second.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "json_text.hpp"
@@ -115,6 +117,20 @@ void BM_ManifestText(benchmark::State& state) {
   state.counters["output_MB"] = static_cast<double>(bytes) / 1e6;
 }
 BENCHMARK(BM_ManifestText)->Unit(benchmark::kMillisecond);
+
+// The manifest's file form written straight from the tree, as a run writes it.
+void BM_ManifestBytes(benchmark::State& state) {
+  const Value record = large_record();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::optional<std::string> file = manifest_bytes(record);
+    bytes = file->size();
+    benchmark::DoNotOptimize(file->data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.counters["output_MB"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK(BM_ManifestBytes)->Unit(benchmark::kMillisecond);
 
 void BM_JsonTextOnly(benchmark::State& state) {
   const Value record = large_record();

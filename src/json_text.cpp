@@ -2,9 +2,11 @@
 //
 // The walk is iterative (an explicit stack of open containers), so a tree of
 // any depth is written without growing the call stack. A first walk over the
-// tree's nodes estimates the text's length so that the string is reserved
+// tree's nodes estimates the text's length so that the output is reserved
 // once; the text is then built in one pass, strings that need no escape
-// copied whole and others in runs between escapes. A value that JSON text
+// copied whole and others in runs between escapes. The same walk writes
+// either the text as code points or, for the manifest, its file bytes
+// directly, so a large manifest never exists as UTF-32. A value that JSON text
 // cannot hold (an exact decimal number, the undefined marker) stops the walk
 // at the first one in text order, a member's key before its value, and no
 // text is returned.
@@ -15,9 +17,12 @@
 
 #include <gmp.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <system_error>
@@ -63,22 +68,103 @@ constexpr int kHighestPositionalExponent = 15;
   throw Failure(kind::kType, std::move(message));
 }
 
-// Appends code units of any width, each one code point, to `out`. Resized
-// and filled in place: the text is reserved ahead, so this never moves it.
-template <class Unit>
-void append_units(std::u32string& out, const Unit* units, std::size_t count) {
-  if constexpr (std::is_same_v<Unit, char32_t>) {
-    out.append(units, count);
-  } else {
-    const std::size_t old_size = out.size();
-    out.resize(old_size + count);
-    char32_t* const to = out.data() + old_size;
-    for (std::size_t i = 0; i < count; ++i) to[i] = units[i];
-  }
-}
+// Where the writer puts the text. Each sink takes code points one at a time
+// or as runs of units of any width, each unit one code point.
 
-void append_ascii(std::u32string& out, std::string_view text) {
-  append_units(out, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+// The text as code points. Reserved ahead, so appending never moves it.
+class CodePoints {
+ public:
+  explicit CodePoints(std::size_t estimated_length) { text_.reserve(estimated_length); }
+
+  void put(char32_t c) { text_.push_back(c); }
+  template <class Unit>
+  void put_units(const Unit* units, std::size_t count) {
+    if constexpr (std::is_same_v<Unit, char32_t>) {
+      text_.append(units, count);
+    } else {
+      const std::size_t old_size = text_.size();
+      text_.resize(old_size + count);
+      char32_t* const to = text_.data() + old_size;
+      for (std::size_t i = 0; i < count; ++i) to[i] = units[i];
+    }
+  }
+  std::u32string take() { return std::move(text_); }
+
+ private:
+  std::u32string text_;
+};
+
+// The text in the manifest file's form, as manifest_file_bytes would encode
+// it: UTF-16 little-endian behind the mark FF FE, line feeds as CR LF. A code
+// point that UTF-16 cannot hold is noted and left out, so the walk still
+// meets every value that stops it; encoded through a small block, so the
+// output is never zero-filled.
+class FileBytes {
+ public:
+  explicit FileBytes(std::size_t estimated_length) {
+    bytes_.reserve(2 + 2 * estimated_length);
+    put(0xFEFF);
+  }
+
+  void put(char32_t c) { put_units(&c, 1); }
+  template <class Unit>
+  void put_units(const Unit* units, std::size_t count) {
+    for (;;) {
+      // At most four bytes per code point fit the room left.
+      const std::size_t n = std::min(count, static_cast<std::size_t>(block_end() - p_) / 4);
+      for (std::size_t i = 0; i < n; ++i) encode(static_cast<char32_t>(units[i]));
+      units += n;
+      count -= n;
+      if (count == 0) return;
+      flush();
+    }
+  }
+  // The bytes, or nothing when a code point could not be encoded.
+  std::optional<std::string> take() {
+    flush();
+    if (!encodable_) return std::nullopt;
+    return std::move(bytes_);
+  }
+
+ private:
+  const char* block_end() const { return block_ + sizeof block_; }
+  void flush() {
+    bytes_.append(block_, p_);
+    p_ = block_;
+  }
+  void unit(std::uint32_t u) {
+    p_[0] = static_cast<char>(u & 0xFF);
+    p_[1] = static_cast<char>(u >> 8);
+    p_ += 2;
+  }
+  void encode(char32_t c) {
+    if (c == U'\n') {
+      unit(U'\r');
+      unit(U'\n');
+    } else if (c <= 0xFFFF) {
+      if (c >= 0xD800 && c <= 0xDFFF) {
+        encodable_ = false;
+        return;
+      }
+      unit(c);
+    } else if (c <= 0x10FFFF) {
+      const std::uint32_t offset = c - 0x10000;
+      unit(0xD800 + (offset >> 10));
+      unit(0xDC00 + (offset & 0x3FF));
+    } else {
+      encodable_ = false;
+    }
+  }
+
+  std::string bytes_;
+  char block_[16384];
+  char* p_ = block_;
+  bool encodable_ = true;
+};
+
+template <class Sink>
+void put_ascii(Sink& out, std::string_view text) {
+  out.put_units(reinterpret_cast<const unsigned char*>(text.data()), text.size());
 }
 
 // Writes the decimal digits of `z`, with "-" when negative, as ASCII into
@@ -187,57 +273,58 @@ bool any_needs_escape(std::span<const Unit> text) {
   return any != 0;
 }
 
-template <class Unit>
-void append_string_units(std::u32string& out, std::span<const Unit> text) {
+template <class Sink, class Unit>
+void put_string_units(Sink& out, std::span<const Unit> text) {
   static constexpr char kHexDigits[] = "0123456789abcdef";
-  out.push_back(U'"');
+  out.put(U'"');
   if (!any_needs_escape(text)) {
-    append_units(out, text.data(), text.size());
-    out.push_back(U'"');
+    out.put_units(text.data(), text.size());
+    out.put(U'"');
     return;
   }
   std::size_t run_start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char32_t c = text[i];
     if (!needs_escape(c)) continue;
-    append_units(out, text.data() + run_start, i - run_start);
+    out.put_units(text.data() + run_start, i - run_start);
     run_start = i + 1;
-    out.push_back(U'\\');
+    out.put(U'\\');
     switch (c) {
       case U'"':
-        out.push_back(U'"');
+        out.put(U'"');
         break;
       case U'\\':
-        out.push_back(U'\\');
+        out.put(U'\\');
         break;
       case U'\b':
-        out.push_back(U'b');
+        out.put(U'b');
         break;
       case U'\t':
-        out.push_back(U't');
+        out.put(U't');
         break;
       case U'\n':
-        out.push_back(U'n');
+        out.put(U'n');
         break;
       case U'\f':
-        out.push_back(U'f');
+        out.put(U'f');
         break;
       case U'\r':
-        out.push_back(U'r');
+        out.put(U'r');
         break;
       default:
-        out.append(U"u00");
-        out.push_back(static_cast<char32_t>(kHexDigits[c >> 4]));
-        out.push_back(static_cast<char32_t>(kHexDigits[c & 0xF]));
+        put_ascii(out, "u00");
+        out.put(static_cast<char32_t>(kHexDigits[c >> 4]));
+        out.put(static_cast<char32_t>(kHexDigits[c & 0xF]));
         break;
     }
   }
-  append_units(out, text.data() + run_start, text.size() - run_start);
-  out.push_back(U'"');
+  out.put_units(text.data() + run_start, text.size() - run_start);
+  out.put(U'"');
 }
 
-void append_string(std::u32string& out, const String& text) {
-  text.visit([&out](auto units) { append_string_units(out, units); });
+template <class Sink>
+void put_string(Sink& out, const String& text) {
+  text.visit([&out](auto units) { put_string_units(out, units); });
 }
 
 // The longest number form of a double ("-2.2250738585072014e-308") and of an
@@ -265,9 +352,10 @@ bool is_filled_container(const Value& value) {
 }
 
 // The length of the text, exact but for string escapes, doubles and small
-// integers: a walk over the tree's nodes (not the characters of its strings),
-// so the text can be reserved once instead of growing by copies.
-std::size_t estimated_length(const Value& root) {
+// integers, with `line_feed_length` units per line feed: a walk over the
+// tree's nodes (not the characters of its strings), so the text can be
+// reserved once instead of growing by copies.
+std::size_t estimated_length(const Value& root, std::size_t line_feed_length) {
   if (!is_filled_container(root)) return estimated_leaf_length(root);
   struct Open {
     const Value* value;
@@ -286,8 +374,8 @@ std::size_t estimated_length(const Value& root) {
     const Open open = stack.back();
     stack.pop_back();
     // Brackets, the closing line, and per child: "," or ": ", line feed, indent.
-    const std::size_t child_line = 2 + kIndentWidth * (open.level + 1);
-    total += 3 + kIndentWidth * open.level;
+    const std::size_t child_line = 1 + line_feed_length + kIndentWidth * (open.level + 1);
+    total += 2 + line_feed_length + kIndentWidth * open.level;
     if (const auto* array = std::get_if<Array>(&open.value->storage())) {
       total += child_line * array->size();
       for (const Value& element : *array) add_child(element, open.level + 1);
@@ -312,10 +400,13 @@ struct OpenContainer {
   std::size_t level;
 };
 
+// Writes the text of a tree into a Sink.
+template <class Sink>
 class Writer {
  public:
-  std::u32string run(const Value& root) {
-    out_.reserve(estimated_length(root));
+  explicit Writer(Sink& out) : out_(out) {}
+
+  void run(const Value& root) {
     write_value(root, 0);
     while (!open_.empty()) {
       OpenContainer& top = open_.back();
@@ -323,7 +414,7 @@ class Writer {
       if (top.next == count) {
         const bool is_array = top.array != nullptr;
         line_break(top.level);
-        out_.push_back(is_array ? U']' : U'}');
+        out_.put(is_array ? U']' : U'}');
         open_.pop_back();
         continue;
       }
@@ -332,20 +423,19 @@ class Writer {
       const Value* child = nullptr;
       if (top.array != nullptr) {
         child = &(*top.array)[index];
-        if (index > 0) out_.push_back(U',');
+        if (index > 0) out_.put(U',');
         line_break(child_level);
       } else {
         const Member& member = top.object->members()[index];
         child = &member.value;
-        if (index > 0) out_.push_back(U',');
+        if (index > 0) out_.put(U',');
         line_break(child_level);
         write_key(member.key);
-        out_.append(U": ");
+        put_ascii(out_, ": ");
       }
       // May push a new container; `top` is not used after this.
       write_value(*child, child_level);
     }
-    return std::move(out_);
   }
 
  private:
@@ -353,15 +443,15 @@ class Writer {
   // that grows to the deepest level met.
   void line_break(std::size_t level) {
     const std::size_t width = kIndentWidth * level + 1;
-    if (line_start_.size() < width) line_start_.append(width - line_start_.size(), U' ');
-    out_.append(line_start_.data(), width);
+    if (line_start_.size() < width) line_start_.append(width - line_start_.size(), ' ');
+    put_ascii(out_, std::string_view(line_start_).substr(0, width));
   }
 
   // Object keys are strings, integers, doubles or exact decimals (Object
   // refuses any other kind); the exact decimal is the one that fails.
   void write_key(const Value& key) {
     if (const auto* s = std::get_if<String>(&key.storage())) {
-      append_string(out_, *s);
+      put_string(out_, *s);
       return;
     }
     if (const auto* d = std::get_if<double>(&key.storage())) {
@@ -372,9 +462,9 @@ class Writer {
       fail_key_kind(kDecimalName);
     }
     // Number texts hold nothing that needs an escape.
-    out_.push_back(U'"');
-    append_ascii(out_, scratch_);
-    out_.push_back(U'"');
+    out_.put(U'"');
+    put_ascii(out_, scratch_);
+    out_.put(U'"');
   }
 
   // Writes a scalar or an empty container whole; opens a container that holds
@@ -382,31 +472,31 @@ class Writer {
   void write_value(const Value& value, std::size_t level) {
     const Value::Storage& v = value.storage();
     if (const auto* s = std::get_if<String>(&v)) {
-      append_string(out_, *s);
+      put_string(out_, *s);
     } else if (const auto* object = std::get_if<Object>(&v)) {
       if (object->empty()) {
-        out_.append(U"{}");
+        put_ascii(out_, "{}");
       } else {
-        out_.push_back(U'{');
+        out_.put(U'{');
         open_.push_back(OpenContainer{nullptr, object, 0, level});
       }
     } else if (const auto* array = std::get_if<Array>(&v)) {
       if (array->empty()) {
-        out_.append(U"[]");
+        put_ascii(out_, "[]");
       } else {
-        out_.push_back(U'[');
+        out_.put(U'[');
         open_.push_back(OpenContainer{array, nullptr, 0, level});
       }
     } else if (const auto* z = std::get_if<Integer>(&v)) {
       integer_ascii(*z, scratch_);
-      append_ascii(out_, scratch_);
+      put_ascii(out_, scratch_);
     } else if (const auto* d = std::get_if<double>(&v)) {
       double_ascii(*d, scratch_);
-      append_ascii(out_, scratch_);
+      put_ascii(out_, scratch_);
     } else if (const auto* b = std::get_if<bool>(&v)) {
-      append_ascii(out_, *b ? kTrue : kFalse);
+      put_ascii(out_, *b ? kTrue : kFalse);
     } else if (value.is<Null>()) {
-      append_ascii(out_, kNull);
+      put_ascii(out_, kNull);
     } else {
       fail_value_kind(kind_name(value));
     }
@@ -417,14 +507,24 @@ class Writer {
     return value.is<Decimal>() ? kDecimalName : kUndefinedName;
   }
 
-  std::u32string out_;
-  std::u32string line_start_ = U"\n";
+  Sink& out_;
+  std::string line_start_ = "\n";
   std::string scratch_;
   std::vector<OpenContainer> open_;
 };
 
 }  // namespace
 
-std::u32string to_json_text(const Value& value) { return Writer().run(value); }
+std::u32string to_json_text(const Value& value) {
+  CodePoints text(estimated_length(value, 1));
+  Writer(text).run(value);
+  return text.take();
+}
+
+std::optional<std::string> manifest_bytes(const Value& value) {
+  FileBytes bytes(estimated_length(value, 2));
+  Writer(bytes).run(value);
+  return bytes.take();
+}
 
 }  // namespace um

@@ -3,6 +3,7 @@
 // their shortest round-trip form.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "value.hpp"
@@ -13,5 +14,12 @@ namespace um {
 /// line break after the last "}". Fails (TypeError) at the first exact decimal
 /// number or undefined marker in text order; nothing is returned then.
 std::u32string to_json_text(const Value& value);
+
+/// The manifest file's bytes for the JSON text of `value`, written straight
+/// from the tree: the same bytes as manifest_file_bytes(to_json_text(value))
+/// without the text in between. Fails as to_json_text does; gives nothing
+/// when the text holds a code point that UTF-16 cannot encode, for the caller
+/// to report through manifest_file_bytes.
+std::optional<std::string> manifest_bytes(const Value& value);
 
 }  // namespace um
