@@ -9,6 +9,7 @@
 #include "value.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -222,68 +223,89 @@ bool same_key(const Value& a, const Value& b) {
   return key_identity(a) == key_identity(b);
 }
 
+// The 32 bits of a key's hash that its slot holds.
+std::uint32_t slot_hash(const Value& key) {
+  const std::uint64_t hash = key_hash(key);
+  return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+}
+
 // Spreads a hash over the slot table (Fibonacci hashing).
-std::size_t home_slot(std::size_t hash, std::size_t slot_count) {
+std::size_t home_slot(std::uint32_t hash, std::size_t slot_count) {
   constexpr std::uint64_t kGolden = 0x9E3779B97F4A7C15ULL;
   const std::uint64_t mixed = static_cast<std::uint64_t>(hash) * kGolden;
   return static_cast<std::size_t>(mixed >> 32) & (slot_count - 1);
 }
 
 // A slot holds the member's position plus one in its low half (0: empty) and
-// the low half of the key's hash in its high half, so that most keys that
-// differ are told apart without touching the member. (Positions fit the low
-// half: 2^32 members would take hundreds of gigabytes.)
+// the key's slot hash in its high half, so that most keys that differ are
+// told apart without touching the member. (Positions fit the low half: 2^32
+// members would take hundreds of gigabytes.)
 constexpr std::uint64_t kPositionMask = 0xFFFFFFFFULL;
+constexpr std::size_t kFewestSlots = 8;
 
-std::uint64_t slot_entry(std::size_t position, std::size_t hash) {
+std::uint64_t slot_entry(std::size_t position, std::uint32_t hash) {
   return (static_cast<std::uint64_t>(hash) << 32) | (static_cast<std::uint64_t>(position) + 1);
 }
+std::uint32_t hash_of_entry(std::uint64_t entry) { return static_cast<std::uint32_t>(entry >> 32); }
 
 }  // namespace
 
+Object::Object(const Object& other)
+    : members_(other.members_),
+      slots_(other.slot_count_ == 0 ? nullptr : new std::uint64_t[other.slot_count_]),
+      slot_count_(other.slot_count_) {
+  std::copy_n(other.slots_.get(), slot_count_, slots_.get());
+}
+
+Object& Object::operator=(const Object& other) {
+  if (this != &other) *this = Object(other);
+  return *this;
+}
+
 // The slot that holds the member with `key`, or the empty slot where it would go.
-std::size_t Object::slot_of(const Value& key, std::size_t hash) const {
-  const std::size_t mask = slots_.size() - 1;
-  const std::uint64_t tag = slot_entry(0, hash) & ~kPositionMask;
-  for (std::size_t slot = home_slot(hash, slots_.size());; slot = (slot + 1) & mask) {
+std::size_t Object::slot_of(const Value& key, std::uint32_t hash) const {
+  const std::size_t mask = slot_count_ - 1;
+  for (std::size_t slot = home_slot(hash, slot_count_);; slot = (slot + 1) & mask) {
     const std::uint64_t entry = slots_[slot];
     if (entry == 0) return slot;
-    if ((entry & ~kPositionMask) == tag && same_key(members_[(entry & kPositionMask) - 1].key, key)) return slot;
+    if (hash_of_entry(entry) == hash && same_key(members_[(entry & kPositionMask) - 1].key, key)) return slot;
   }
 }
 
-void Object::grow_index() {
-  const std::size_t slot_count = slots_.empty() ? 8 : 2 * slots_.size();
-  slots_.assign(slot_count, 0);
+void Object::resize_index(std::size_t slot_count) {
+  std::unique_ptr<std::uint64_t[]> slots(new std::uint64_t[slot_count]());
   const std::size_t mask = slot_count - 1;
-  for (std::size_t i = 0; i < members_.size(); ++i) {
-    std::size_t slot = home_slot(hashes_[i], slot_count);
-    while (slots_[slot] != 0) slot = (slot + 1) & mask;
-    slots_[slot] = slot_entry(i, hashes_[i]);
+  for (std::size_t i = 0; i < slot_count_; ++i) {
+    const std::uint64_t entry = slots_[i];
+    if (entry == 0) continue;
+    std::size_t slot = home_slot(hash_of_entry(entry), slot_count);
+    while (slots[slot] != 0) slot = (slot + 1) & mask;
+    slots[slot] = entry;
   }
+  slots_ = std::move(slots);
+  slot_count_ = slot_count;
 }
 
 void Object::set(Value key, Value value) {
-  if (2 * (members_.size() + 1) > slots_.size()) grow_index();
-  const std::size_t hash = key_hash(key);
+  if (2 * (members_.size() + 1) > slot_count_) resize_index(std::max(kFewestSlots, 2 * slot_count_));
+  const std::uint32_t hash = slot_hash(key);
   const std::size_t slot = slot_of(key, hash);
   if (slots_[slot] != 0) {
     members_[(slots_[slot] & kPositionMask) - 1].value = std::move(value);
     return;
   }
   slots_[slot] = slot_entry(members_.size(), hash);
-  members_.push_back(Member{std::move(key), std::move(value)});
-  hashes_.push_back(hash);
+  members_.emplace_back(std::move(key), std::move(value));
 }
 
 void Object::reserve(std::size_t count) {
   members_.reserve(count);
-  hashes_.reserve(count);
+  if (2 * count > slot_count_) resize_index(std::max(kFewestSlots, std::bit_ceil(2 * count)));
 }
 
 const Value* Object::find(const Value& key) const {
   if (members_.empty()) return nullptr;
-  const std::uint64_t entry = slots_[slot_of(key, key_hash(key))];
+  const std::uint64_t entry = slots_[slot_of(key, slot_hash(key))];
   return entry == 0 ? nullptr : &members_[(entry & kPositionMask) - 1].value;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -104,6 +105,13 @@ using Array = std::vector<Value>;
 /// a number).
 class Object {
  public:
+  Object() = default;
+  Object(const Object& other);
+  Object(Object&&) noexcept = default;
+  Object& operator=(const Object& other);
+  Object& operator=(Object&&) noexcept = default;
+  ~Object() = default;
+
   /// Sets `key` to `value`. A new key is appended; a repeated key keeps its
   /// place and its first key form and takes the new value. Constant time.
   void set(Value key, Value value);
@@ -112,7 +120,8 @@ class Object {
   const Value* find(const Value& key) const;
   Value* find(const Value& key);
 
-  /// Room for `count` members, so a reader that knows the count allocates once.
+  /// Room for `count` members and their index, so a reader that knows the
+  /// count allocates once for each.
   void reserve(std::size_t count);
 
   const std::vector<Member>& members() const { return members_; }
@@ -122,16 +131,16 @@ class Object {
 
  private:
   // Open-addressing index over the members: each slot holds a member's
-  // position plus one (0 for an empty slot) and part of its key's hash; the
-  // slot count is a power of two at least twice the member count. Each
-  // member's key hash is kept so that growing the index never hashes a key
-  // again.
-  std::size_t slot_of(const Value& key, std::size_t hash) const;
-  void grow_index();
+  // position plus one (0 for an empty slot) and 32 bits of its key's hash,
+  // which also place it, so that rebuilding the index for more slots never
+  // hashes a key again. The slot count is a power of two at least twice the
+  // member count.
+  std::size_t slot_of(const Value& key, std::uint32_t hash) const;
+  void resize_index(std::size_t slot_count);
 
   std::vector<Member> members_;
-  std::vector<std::size_t> hashes_;
-  std::vector<std::uint64_t> slots_;
+  std::unique_ptr<std::uint64_t[]> slots_;
+  std::size_t slot_count_ = 0;
 };
 
 class Value {
