@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -95,6 +96,29 @@ inline char32_t String::operator[](std::size_t i) const {
   return visit([i](auto units) { return static_cast<char32_t>(units[i]); });
 }
 
+/// A kind held out of line, so that a large kind that descriptors rarely hold
+/// does not widen every Value. Copies copy the held value.
+template <class T>
+class Boxed {
+ public:
+  Boxed(T value) : held_(std::make_unique<T>(std::move(value))) {}
+  Boxed(const Boxed& other) : held_(std::make_unique<T>(*other.held_)) {}
+  Boxed(Boxed&&) noexcept = default;
+  Boxed& operator=(const Boxed& other) {
+    held_ = std::make_unique<T>(*other.held_);
+    return *this;
+  }
+  Boxed& operator=(Boxed&&) noexcept = default;
+  ~Boxed() = default;
+
+  const T& get() const { return *held_; }
+  T& get() { return *held_; }
+  bool operator==(const Boxed& other) const { return *held_ == *other.held_; }
+
+ private:
+  std::unique_ptr<T> held_;
+};
+
 class Value;
 struct Member;
 using Array = std::vector<Value>;
@@ -145,7 +169,7 @@ class Object {
 
 class Value {
  public:
-  using Storage = std::variant<Null, bool, Integer, double, Decimal, String, Array, Object, Undefined>;
+  using Storage = std::variant<Null, bool, Integer, double, Boxed<Decimal>, String, Array, Object, Undefined>;
 
   Value() = default;
   /// Copies the whole tree, without recursion: trees of any depth copy
@@ -169,11 +193,11 @@ class Value {
   Value(Undefined v);
 
   template <class T>
-  bool is() const { return std::holds_alternative<T>(storage_); }
+  bool is() const { return std::holds_alternative<Stored<T>>(storage_); }
   template <class T>
-  const T& as() const { return std::get<T>(storage_); }
+  const T& as() const { return unbox(std::get<Stored<T>>(storage_)); }
   template <class T>
-  T& as() { return std::get<T>(storage_); }
+  T& as() { return unbox(std::get<Stored<T>>(storage_)); }
 
   const Storage& storage() const { return storage_; }
   Storage& storage() { return storage_; }
@@ -183,6 +207,16 @@ class Value {
   bool operator==(const Value& other) const;
 
  private:
+  // The alternative of Storage that holds a T: the exact decimal is boxed.
+  template <class T>
+  using Stored = std::conditional_t<std::is_same_v<T, Decimal>, Boxed<Decimal>, T>;
+  template <class T>
+  static T& unbox(T& held) { return held; }
+  template <class T>
+  static const T& unbox(const T& held) { return held; }
+  static Decimal& unbox(Boxed<Decimal>& held) { return held.get(); }
+  static const Decimal& unbox(const Boxed<Decimal>& held) { return held.get(); }
+
   Storage storage_;
 };
 
@@ -200,7 +234,7 @@ inline Value::Value(Null v) : storage_(v) {}
 inline Value::Value(bool v) : storage_(v) {}
 inline Value::Value(Integer v) : storage_(std::move(v)) {}
 inline Value::Value(double v) : storage_(v) {}
-inline Value::Value(Decimal v) : storage_(std::move(v)) {}
+inline Value::Value(Decimal v) : storage_(Boxed<Decimal>(std::move(v))) {}
 inline Value::Value(String v) : storage_(std::move(v)) {}
 inline Value::Value(const char32_t* v) : storage_(String(v)) {}
 inline Value::Value(const std::u32string& v) : storage_(String(v)) {}
