@@ -69,7 +69,9 @@ constexpr int kHighestPositionalExponent = 15;
 }
 
 // Where the writer puts the text. Each sink takes code points one at a time
-// or as runs of units of any width, each unit one code point.
+// or as runs of units of any width, each unit one code point, and line breaks
+// with their indentation. A line feed comes only through line_break: strings
+// hold none unescaped, and no other text holds one.
 
 // The text as code points. Reserved ahead, so appending never moves it.
 class CodePoints {
@@ -88,16 +90,38 @@ class CodePoints {
       for (std::size_t i = 0; i < count; ++i) to[i] = units[i];
     }
   }
+  // A line feed and `indent` spaces, copied from a line start that grows to
+  // the deepest indentation met.
+  void line_break(std::size_t indent) {
+    if (line_start_.size() < indent + 1) line_start_.resize(indent + 1, U' ');
+    text_.append(line_start_.data(), indent + 1);
+  }
   std::u32string take() { return std::move(text_); }
 
  private:
   std::u32string text_;
+  std::u32string line_start_ = U"\n";
 };
+
+// Code points U+0000..U+00FF as UTF-16LE units: nothing to check, and blocks
+// of a fixed length that the compiler widens many units at a time.
+void widen_to_utf16le(char* __restrict to, const unsigned char* __restrict from, std::size_t count) {
+  constexpr std::size_t kBlock = 16;
+  auto widen = [to, from](std::size_t i) {
+    to[2 * i] = static_cast<char>(from[i]);
+    to[2 * i + 1] = 0;
+  };
+  std::size_t i = 0;
+  for (; i + kBlock <= count; i += kBlock) {
+    for (std::size_t j = 0; j < kBlock; ++j) widen(i + j);
+  }
+  for (; i < count; ++i) widen(i);
+}
 
 // The text in the manifest file's form, as manifest_file_bytes would encode
 // it: UTF-16 little-endian behind the mark FF FE, line feeds as CR LF. A code
 // point that UTF-16 cannot hold is noted and left out, so the walk still
-// meets every value that stops it; encoded through a small block, so the
+// meets every value that stops it. Encoded through a small block, so the
 // output is never zero-filled.
 class FileBytes {
  public:
@@ -106,18 +130,41 @@ class FileBytes {
     put(0xFEFF);
   }
 
-  void put(char32_t c) { put_units(&c, 1); }
+  void put(char32_t c) {
+    if (block_end() - p_ < kMostBytesPerCodePoint) flush();
+    encode(c);
+  }
   template <class Unit>
   void put_units(const Unit* units, std::size_t count) {
     for (;;) {
-      // At most four bytes per code point fit the room left.
-      const std::size_t n = std::min(count, static_cast<std::size_t>(block_end() - p_) / 4);
-      for (std::size_t i = 0; i < n; ++i) encode(static_cast<char32_t>(units[i]));
+      const std::size_t n =
+          std::min(count, static_cast<std::size_t>(block_end() - p_) / kMostBytesPerCodePoint);
+      if constexpr (sizeof(Unit) == 1) {
+        widen_to_utf16le(p_, units, n);
+        p_ += 2 * n;
+      } else {
+        for (std::size_t i = 0; i < n; ++i) encode(units[i]);
+      }
       units += n;
       count -= n;
       if (count == 0) return;
       flush();
     }
+  }
+  // CR LF and `indent` spaces, copied from an encoded line start that grows
+  // to the deepest indentation met.
+  void line_break(std::size_t indent) {
+    const std::size_t size = 4 + 2 * indent;
+    while (line_start_.size() < size) line_start_.append(" \0", 2);
+    if (static_cast<std::size_t>(block_end() - p_) < size) {
+      flush();
+      if (size > sizeof block_) {
+        bytes_.append(line_start_.data(), size);
+        return;
+      }
+    }
+    std::memcpy(p_, line_start_.data(), size);
+    p_ += size;
   }
   // The bytes, or nothing when a code point could not be encoded.
   std::optional<std::string> take() {
@@ -127,6 +174,9 @@ class FileBytes {
   }
 
  private:
+  // A surrogate pair.
+  static constexpr std::ptrdiff_t kMostBytesPerCodePoint = 4;
+
   const char* block_end() const { return block_ + sizeof block_; }
   void flush() {
     bytes_.append(block_, p_);
@@ -138,10 +188,7 @@ class FileBytes {
     p_ += 2;
   }
   void encode(char32_t c) {
-    if (c == U'\n') {
-      unit(U'\r');
-      unit(U'\n');
-    } else if (c <= 0xFFFF) {
+    if (c <= 0xFFFF) {
       if (c >= 0xD800 && c <= 0xDFFF) {
         encodable_ = false;
         return;
@@ -157,6 +204,7 @@ class FileBytes {
   }
 
   std::string bytes_;
+  std::string line_start_ = std::string("\r\0\n\0", 4);
   char block_[16384];
   char* p_ = block_;
   bool encodable_ = true;
@@ -439,13 +487,8 @@ class Writer {
   }
 
  private:
-  // A line feed and the indentation of `level`, copied from a run of spaces
-  // that grows to the deepest level met.
-  void line_break(std::size_t level) {
-    const std::size_t width = kIndentWidth * level + 1;
-    if (line_start_.size() < width) line_start_.append(width - line_start_.size(), ' ');
-    put_ascii(out_, std::string_view(line_start_).substr(0, width));
-  }
+  // A line feed and the indentation of `level`.
+  void line_break(std::size_t level) { out_.line_break(kIndentWidth * level); }
 
   // Object keys are strings, integers, doubles or exact decimals (Object
   // refuses any other kind); the exact decimal is the one that fails.
@@ -508,7 +551,6 @@ class Writer {
   }
 
   Sink& out_;
-  std::string line_start_ = "\n";
   std::string scratch_;
   std::vector<OpenContainer> open_;
 };
