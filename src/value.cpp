@@ -22,6 +22,22 @@ namespace um {
 
 namespace {
 
+// The loops over a run work in blocks of a fixed length, which the compiler
+// vectorises, and finish unit by unit.
+constexpr std::size_t kBlock = 16;
+
+// All the bits that any code point of `run` has.
+char32_t all_bits(std::u32string_view run) {
+  const char32_t* p = run.data();
+  std::size_t n = run.size();
+  char32_t all = 0;
+  for (; n >= kBlock; n -= kBlock, p += kBlock) {
+    for (std::size_t j = 0; j < kBlock; ++j) all |= p[j];
+  }
+  for (; n > 0; --n, ++p) all |= *p;
+  return all;
+}
+
 // Appends `run` to `units`, each code point as one unit; every code point
 // fits the unit type.
 template <class Units>
@@ -29,8 +45,13 @@ void append_units(Units& units, std::u32string_view run) {
   using Unit = typename Units::value_type;
   const std::size_t old_size = units.size();
   units.resize(old_size + run.size());
-  Unit* const out = units.data() + old_size;
-  for (std::size_t i = 0; i < run.size(); ++i) out[i] = static_cast<Unit>(run[i]);
+  Unit* __restrict out = units.data() + old_size;
+  const char32_t* __restrict in = run.data();
+  std::size_t n = run.size();
+  for (; n >= kBlock; n -= kBlock, in += kBlock, out += kBlock) {
+    for (std::size_t j = 0; j < kBlock; ++j) out[j] = static_cast<Unit>(in[j]);
+  }
+  for (; n > 0; --n) *out++ = static_cast<Unit>(*in++);
 }
 
 // The same code points in a wider unit type.
@@ -50,8 +71,7 @@ constexpr std::uint64_t kFnvPrime = 0x100000001B3ULL;
 void String::append(std::u32string_view run) {
   // Or-ing the code points keeps every bit any of them has, so the result is
   // at most 0xFF (or 0xFFFF) exactly when each of them is.
-  char32_t all = 0;
-  for (const char32_t c : run) all |= c;
+  const char32_t all = all_bits(run);
   const std::size_t width = all <= 0xFF ? 0 : all <= 0xFFFF ? 1 : 2;
   if (width > units_.index()) {
     if (width == 1) {
@@ -286,7 +306,7 @@ void Object::resize_index(std::size_t slot_count) {
   slot_count_ = slot_count;
 }
 
-void Object::set(Value key, Value value) {
+void Object::set(Value&& key, Value&& value) {
   if (2 * (members_.size() + 1) > slot_count_) resize_index(std::max(kFewestSlots, 2 * slot_count_));
   const std::uint32_t hash = slot_hash(key);
   const std::size_t slot = slot_of(key, hash);
@@ -297,6 +317,8 @@ void Object::set(Value key, Value value) {
   slots_[slot] = slot_entry(members_.size(), hash);
   members_.emplace_back(std::move(key), std::move(value));
 }
+
+void Object::set(const Value& key, const Value& value) { set(Value(key), Value(value)); }
 
 void Object::reserve(std::size_t count) {
   members_.reserve(count);

@@ -138,7 +138,9 @@ class Object {
 
   /// Sets `key` to `value`. A new key is appended; a repeated key keeps its
   /// place and its first key form and takes the new value. Constant time.
-  void set(Value key, Value value);
+  /// The first form moves from both; the second copies them.
+  void set(Value&& key, Value&& value);
+  void set(const Value& key, const Value& value);
 
   /// The member whose key is the same key as `key`, or nullptr.
   const Value* find(const Value& key) const;
