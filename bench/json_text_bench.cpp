@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "json_text.hpp"
 #include "manifest_file.hpp"
@@ -131,6 +132,22 @@ void BM_ManifestBytes(benchmark::State& state) {
   state.counters["output_MB"] = static_cast<double>(bytes) / 1e6;
 }
 BENCHMARK(BM_ManifestBytes)->Unit(benchmark::kMillisecond);
+
+// A run's way: the check walk, then the bytes handed over piece by piece.
+void BM_ManifestStreamed(benchmark::State& state) {
+  const Value record = large_record();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    bytes = 0;
+    if (!check_json_text(record)) state.SkipWithError("not encodable");
+    write_manifest_bytes(record, [&bytes](std::string_view piece) {
+      benchmark::DoNotOptimize(piece.data());
+      bytes += piece.size();
+    });
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_ManifestStreamed)->Unit(benchmark::kMillisecond);
 
 void BM_JsonTextOnly(benchmark::State& state) {
   const Value record = large_record();

@@ -22,6 +22,8 @@
 #include <cstdint>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -118,15 +120,38 @@ void widen_to_utf16le(char* __restrict to, const unsigned char* __restrict from,
   for (; i < count; ++i) widen(i);
 }
 
+// Whether a code point can be encoded in UTF-16: not a surrogate, not beyond
+// U+10FFFF.
+bool utf16_encodable(char32_t c) { return c < 0xD800 || (c > 0xDFFF && c <= 0x10FFFF); }
+
+// No text at all: only whether UTF-16 could encode it. Numbers and one-byte
+// units always can.
+class Encodability {
+ public:
+  void put(char32_t) {}
+  template <class Unit>
+  void put_units(const Unit* units, std::size_t count) {
+    if constexpr (sizeof(Unit) > 1) {
+      for (std::size_t i = 0; i < count; ++i) encodable_ &= utf16_encodable(units[i]);
+    }
+  }
+  void line_break(std::size_t) {}
+  bool encodable() const { return encodable_; }
+
+ private:
+  bool encodable_ = true;
+};
+
 // The text in the manifest file's form, as manifest_file_bytes would encode
 // it: UTF-16 little-endian behind the mark FF FE, line feeds as CR LF. A code
 // point that UTF-16 cannot hold is noted and left out, so the walk still
-// meets every value that stops it. Encoded through a small block, so the
-// output is never zero-filled.
+// meets every value that stops it. Encoded through a block that is handed to
+// `Output` (a callable taking std::string_view) whenever it fills up and at
+// the end, so the output is never zero-filled.
+template <class Output>
 class FileBytes {
  public:
-  explicit FileBytes(std::size_t estimated_length) {
-    bytes_.reserve(2 + 2 * estimated_length);
+  explicit FileBytes(Output output) : output_(std::move(output)), block_(new char[kBlockSize]) {
     put(0xFEFF);
   }
 
@@ -158,29 +183,29 @@ class FileBytes {
     while (line_start_.size() < size) line_start_.append(" \0", 2);
     if (static_cast<std::size_t>(block_end() - p_) < size) {
       flush();
-      if (size > sizeof block_) {
-        bytes_.append(line_start_.data(), size);
+      if (size > kBlockSize) {
+        output_(std::string_view(line_start_).substr(0, size));
         return;
       }
     }
     std::memcpy(p_, line_start_.data(), size);
     p_ += size;
   }
-  // The bytes, or nothing when a code point could not be encoded.
-  std::optional<std::string> take() {
+  // Hands over what is left; false when a code point could not be encoded.
+  bool finish() {
     flush();
-    if (!encodable_) return std::nullopt;
-    return std::move(bytes_);
+    return encodable_;
   }
 
  private:
   // A surrogate pair.
   static constexpr std::ptrdiff_t kMostBytesPerCodePoint = 4;
+  static constexpr std::size_t kBlockSize = 256 * 1024;
 
-  const char* block_end() const { return block_ + sizeof block_; }
+  const char* block_end() const { return block_.get() + kBlockSize; }
   void flush() {
-    bytes_.append(block_, p_);
-    p_ = block_;
+    if (p_ != block_.get()) output_(std::string_view(block_.get(), static_cast<std::size_t>(p_ - block_.get())));
+    p_ = block_.get();
   }
   void unit(std::uint32_t u) {
     p_[0] = static_cast<char>(u & 0xFF);
@@ -188,25 +213,21 @@ class FileBytes {
     p_ += 2;
   }
   void encode(char32_t c) {
-    if (c <= 0xFFFF) {
-      if (c >= 0xD800 && c <= 0xDFFF) {
-        encodable_ = false;
-        return;
-      }
+    if (!utf16_encodable(c)) {
+      encodable_ = false;
+    } else if (c <= 0xFFFF) {
       unit(c);
-    } else if (c <= 0x10FFFF) {
+    } else {
       const std::uint32_t offset = c - 0x10000;
       unit(0xD800 + (offset >> 10));
       unit(0xDC00 + (offset & 0x3FF));
-    } else {
-      encodable_ = false;
     }
   }
 
-  std::string bytes_;
+  Output output_;
   std::string line_start_ = std::string("\r\0\n\0", 4);
-  char block_[16384];
-  char* p_ = block_;
+  std::unique_ptr<char[]> block_;
+  char* p_ = block_.get();
   bool encodable_ = true;
 };
 
@@ -564,9 +585,24 @@ std::u32string to_json_text(const Value& value) {
 }
 
 std::optional<std::string> manifest_bytes(const Value& value) {
-  FileBytes bytes(estimated_length(value, 2));
-  Writer(bytes).run(value);
-  return bytes.take();
+  std::string bytes;
+  bytes.reserve(2 + 2 * estimated_length(value, 2));
+  FileBytes file([&bytes](std::string_view piece) { bytes.append(piece); });
+  Writer(file).run(value);
+  if (!file.finish()) return std::nullopt;
+  return bytes;
+}
+
+bool check_json_text(const Value& value) {
+  Encodability check;
+  Writer(check).run(value);
+  return check.encodable();
+}
+
+void write_manifest_bytes(const Value& value, const std::function<void(std::string_view)>& write) {
+  FileBytes file(std::cref(write));
+  Writer(file).run(value);
+  file.finish();
 }
 
 }  // namespace um

@@ -3,8 +3,10 @@
 // their shortest round-trip form.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "value.hpp"
 
@@ -21,5 +23,14 @@ std::u32string to_json_text(const Value& value);
 /// when the text holds a code point that UTF-16 cannot encode, for the caller
 /// to report through manifest_file_bytes.
 std::optional<std::string> manifest_bytes(const Value& value);
+
+/// Walks the JSON text of `value` without keeping it: fails as to_json_text
+/// does, else tells whether UTF-16 can encode all of it.
+bool check_json_text(const Value& value);
+
+/// Hands the bytes of manifest_bytes(value) to `write`, piece by piece in
+/// order, so that they are never held whole. For a value that has passed
+/// check_json_text, so that nothing fails.
+void write_manifest_bytes(const Value& value, const std::function<void(std::string_view)>& write);
 
 }  // namespace um

@@ -40,7 +40,8 @@ Value entry(const char32_t* file, Value descriptor) {
 Value manifest(Array entries) { return object({{Value(U"Contents"), Value(std::move(entries))}}); }
 
 // The manifest's file form written straight from `value` is the encoding of
-// its text `text`, or nothing where that encoding fails.
+// its text `text`, or nothing where that encoding fails; the check tells
+// which, and the pieces written after it make up the same bytes.
 void expect_same_file_bytes(const Value& value, const std::u32string& text) {
   std::optional<std::string> encoded;
   try {
@@ -48,6 +49,12 @@ void expect_same_file_bytes(const Value& value, const std::u32string& text) {
   } catch (const Failure&) {
   }
   EXPECT_EQ(manifest_bytes(value), encoded) << to_utf8(text);
+  EXPECT_EQ(check_json_text(value), encoded.has_value()) << to_utf8(text);
+  if (encoded) {
+    std::string pieces;
+    write_manifest_bytes(value, [&pieces](std::string_view piece) { pieces += piece; });
+    EXPECT_EQ(pieces, *encoded) << to_utf8(text);
+  }
 }
 
 // The text as UTF-8, for readable comparisons. Every text checked here is
@@ -59,7 +66,7 @@ std::string text_of(const Value& value) {
 }
 
 // The failure's kind and message, or "no failure"; the manifest's direct file
-// form must fail in the same way.
+// form and the check before it must fail in the same way.
 std::string failure_of(const Value& value) {
   auto failure_in = [&value](auto make) -> std::string {
     try {
@@ -71,6 +78,7 @@ std::string failure_of(const Value& value) {
   };
   const std::string failure = failure_in([](const Value& v) { to_json_text(v); });
   EXPECT_EQ(failure_in([](const Value& v) { manifest_bytes(v); }), failure);
+  EXPECT_EQ(failure_in([](const Value& v) { check_json_text(v); }), failure);
   return failure;
 }
 
