@@ -67,7 +67,7 @@ Value descriptor(Generator& g, long n) {
       if (g.next() % 2 == 0) platforms.push_back(Value(p));
     }
     module.set(U"WhitelistPlatforms", Value(std::move(platforms)));
-    modules.push_back(Value(std::move(module)));
+    modules.emplace_back(std::move(module));
   }
   d.set(U"Modules", Value(std::move(modules)));
   Array plugins;
@@ -75,7 +75,7 @@ Value descriptor(Generator& g, long n) {
     Object plugin;
     plugin.set(U"Name", Value(g.word(U"Dep")));
     plugin.set(U"Enabled", Value(true));
-    plugins.push_back(Value(std::move(plugin)));
+    plugins.emplace_back(std::move(plugin));
   }
   d.set(U"Plugins", Value(std::move(plugins)));
   d.set(U"Matrix",

@@ -125,7 +125,7 @@ int run(Console& console, FileSystem& fs) {
         noting("while reading the descriptor " + unicode::to_utf8(uplugin.text()),
                [&] { return import_json(fs, console, uplugin); });
     uplugin_data.set(U"Descriptor", std::move(cur_uplugin_data));
-    contents.push_back(std::move(uplugin_data));
+    contents.emplace_back(std::move(uplugin_data));
     console.check_interrupt();
   }
 

@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <utility>
@@ -38,14 +39,10 @@ char32_t all_bits(std::u32string_view run) {
   return all;
 }
 
-// Appends `run` to `units`, each code point as one unit; every code point
-// fits the unit type.
-template <class Units>
-void append_units(Units& units, std::u32string_view run) {
-  using Unit = typename Units::value_type;
-  const std::size_t old_size = units.size();
-  units.resize(old_size + run.size());
-  Unit* __restrict out = units.data() + old_size;
+// Writes the code points of `run` as units of type Unit, each fitting it.
+template <class Unit>
+void put_units(unsigned char* to, std::u32string_view run) {
+  Unit* __restrict out = reinterpret_cast<Unit*>(to);
   const char32_t* __restrict in = run.data();
   std::size_t n = run.size();
   for (; n >= kBlock; n -= kBlock, in += kBlock, out += kBlock) {
@@ -54,13 +51,12 @@ void append_units(Units& units, std::u32string_view run) {
   for (; n > 0; --n) *out++ = static_cast<Unit>(*in++);
 }
 
-// The same code points in a wider unit type.
+// Writes `units` as units of type Wide, from the last to the first, so that
+// `to` may be where they are (widening in place).
 template <class Wide, class Unit>
-Wide widened(std::span<const Unit> units) {
-  Wide wide(units.size(), 0);
-  for (std::size_t i = 0; i < units.size(); ++i)
-    wide[i] = static_cast<typename Wide::value_type>(units[i]);
-  return wide;
+void widen_units(unsigned char* to, std::span<const Unit> units) {
+  Wide* const out = reinterpret_cast<Wide*>(to);
+  for (std::size_t i = units.size(); i > 0; --i) out[i - 1] = static_cast<Wide>(units[i - 1]);
 }
 
 constexpr std::uint64_t kFnvOffsetBasis = 0xCBF29CE484222325ULL;
@@ -68,19 +64,93 @@ constexpr std::uint64_t kFnvPrime = 0x100000001B3ULL;
 
 }  // namespace
 
+String::String(const String& other) : size_(other.size_), width_(other.width_) {
+  const std::size_t used = size_ * width_;
+  if (used > kInPlace) {
+    heap_ = Heap{new unsigned char[used], used};
+    on_heap_ = 1;
+  }
+  std::memcpy(bytes(), other.bytes(), used);
+}
+
+String::String(String&& other) noexcept { take(other); }
+
+String& String::operator=(const String& other) {
+  if (this != &other) *this = String(other);
+  return *this;
+}
+
+String& String::operator=(String&& other) noexcept {
+  if (this != &other) {
+    release();
+    take(other);
+  }
+  return *this;
+}
+
+void String::take(String& other) {
+  size_ = other.size_;
+  width_ = other.width_;
+  on_heap_ = other.on_heap_;
+  if (on_heap_) {
+    heap_ = other.heap_;
+  } else {
+    std::memcpy(in_place_, other.in_place_, kInPlace);
+  }
+  other.size_ = 0;
+  other.width_ = 1;
+  other.on_heap_ = 0;
+}
+
+void String::release() {
+  if (on_heap_) delete[] heap_.units;
+  on_heap_ = 0;
+}
+
+void String::reserve(std::size_t size, unsigned width) {
+  const std::size_t needed = size * width;
+  if (width == width_ && needed <= capacity()) return;
+  unsigned char* to = bytes();
+  unsigned char* fresh = nullptr;
+  std::size_t fresh_capacity = 0;
+  if (needed > capacity()) {
+    // Growing by at least half, so that appending run by run stays linear.
+    fresh_capacity = std::max(needed, capacity() + capacity() / 2);
+    fresh = new unsigned char[fresh_capacity];
+    to = fresh;
+  }
+  if (width == width_) {
+    std::memcpy(to, bytes(), size_ * width_);
+  } else if (width == 2) {
+    visit([to](auto units) { widen_units<char16_t>(to, units); });
+  } else {
+    visit([to](auto units) { widen_units<char32_t>(to, units); });
+  }
+  width_ = width;
+  if (fresh != nullptr) {
+    release();
+    heap_ = Heap{fresh, fresh_capacity};
+    on_heap_ = 1;
+  }
+}
+
 void String::append(std::u32string_view run) {
+  if (run.empty()) return;
   // Or-ing the code points keeps every bit any of them has, so the result is
   // at most 0xFF (or 0xFFFF) exactly when each of them is.
   const char32_t all = all_bits(run);
-  const std::size_t width = all <= 0xFF ? 0 : all <= 0xFFFF ? 1 : 2;
-  if (width > units_.index()) {
-    if (width == 1) {
-      units_ = visit([](auto units) { return widened<std::u16string>(units); });
-    } else {
-      units_ = visit([](auto units) { return widened<std::u32string>(units); });
-    }
+  const unsigned needed_width = all <= 0xFF ? 1 : all <= 0xFFFF ? 2 : 4;
+  const unsigned width = std::max(static_cast<unsigned>(width_), needed_width);
+  reserve(size_ + run.size(), width);
+  unsigned char* const end = bytes() + size_ * width;
+  if (width == 1) {
+    put_units<unsigned char>(end, run);
+  } else if (width == 2) {
+    put_units<char16_t>(end, run);
+  } else {
+    put_units<char32_t>(end, run);
   }
-  std::visit([run](auto& units) { append_units(units, run); }, units_);
+  size_ += run.size();
 }
 
 std::u32string String::to_u32string() const {
@@ -270,11 +340,9 @@ std::uint32_t hash_of_entry(std::uint64_t entry) { return static_cast<std::uint3
 
 }  // namespace
 
-Object::Object(const Object& other)
-    : members_(other.members_),
-      slots_(other.slot_count_ == 0 ? nullptr : new std::uint64_t[other.slot_count_]),
-      slot_count_(other.slot_count_) {
-  std::copy_n(other.slots_.get(), slot_count_, slots_.get());
+Object::Object(const Object& other) {
+  reserve(other.size());
+  for (const Member& member : other.members()) set(member.key, member.value);
 }
 
 Object& Object::operator=(const Object& other) {
@@ -284,51 +352,61 @@ Object& Object::operator=(const Object& other) {
 
 // The slot that holds the member with `key`, or the empty slot where it would go.
 std::size_t Object::slot_of(const Value& key, std::uint32_t hash) const {
-  const std::size_t mask = slot_count_ - 1;
-  for (std::size_t slot = home_slot(hash, slot_count_);; slot = (slot + 1) & mask) {
-    const std::uint64_t entry = slots_[slot];
+  const Body& b = *body_;
+  const std::size_t mask = b.slot_count - 1;
+  for (std::size_t slot = home_slot(hash, b.slot_count);; slot = (slot + 1) & mask) {
+    const std::uint64_t entry = b.slots[slot];
     if (entry == 0) return slot;
-    if (hash_of_entry(entry) == hash && same_key(members_[(entry & kPositionMask) - 1].key, key)) return slot;
+    if (hash_of_entry(entry) == hash && same_key(b.members[(entry & kPositionMask) - 1].key, key)) return slot;
   }
 }
 
+Object::Body& Object::body() {
+  if (!body_) body_ = std::make_unique<Body>();
+  return *body_;
+}
+
 void Object::resize_index(std::size_t slot_count) {
+  Body& b = body();
   std::unique_ptr<std::uint64_t[]> slots(new std::uint64_t[slot_count]());
   const std::size_t mask = slot_count - 1;
-  for (std::size_t i = 0; i < slot_count_; ++i) {
-    const std::uint64_t entry = slots_[i];
+  for (std::size_t i = 0; i < b.slot_count; ++i) {
+    const std::uint64_t entry = b.slots[i];
     if (entry == 0) continue;
     std::size_t slot = home_slot(hash_of_entry(entry), slot_count);
     while (slots[slot] != 0) slot = (slot + 1) & mask;
     slots[slot] = entry;
   }
-  slots_ = std::move(slots);
-  slot_count_ = slot_count;
+  b.slots = std::move(slots);
+  b.slot_count = slot_count;
 }
 
 void Object::set(Value&& key, Value&& value) {
-  if (2 * (members_.size() + 1) > slot_count_) resize_index(std::max(kFewestSlots, 2 * slot_count_));
+  Body& b = body();
+  if (2 * (b.members.size() + 1) > b.slot_count) resize_index(std::max(kFewestSlots, 2 * b.slot_count));
   const std::uint32_t hash = slot_hash(key);
   const std::size_t slot = slot_of(key, hash);
-  if (slots_[slot] != 0) {
-    members_[(slots_[slot] & kPositionMask) - 1].value = std::move(value);
+  if (b.slots[slot] != 0) {
+    b.members[(b.slots[slot] & kPositionMask) - 1].value = std::move(value);
     return;
   }
-  slots_[slot] = slot_entry(members_.size(), hash);
-  members_.emplace_back(std::move(key), std::move(value));
+  b.slots[slot] = slot_entry(b.members.size(), hash);
+  b.members.emplace_back(std::move(key), std::move(value));
 }
 
 void Object::set(const Value& key, const Value& value) { set(Value(key), Value(value)); }
 
 void Object::reserve(std::size_t count) {
-  members_.reserve(count);
-  if (2 * count > slot_count_) resize_index(std::max(kFewestSlots, std::bit_ceil(2 * count)));
+  if (count == 0) return;
+  Body& b = body();
+  b.members.reserve(count);
+  if (2 * count > b.slot_count) resize_index(std::max(kFewestSlots, std::bit_ceil(2 * count)));
 }
 
 const Value* Object::find(const Value& key) const {
-  if (members_.empty()) return nullptr;
-  const std::uint64_t entry = slots_[slot_of(key, slot_hash(key))];
-  return entry == 0 ? nullptr : &members_[(entry & kPositionMask) - 1].value;
+  if (empty()) return nullptr;
+  const std::uint64_t entry = body_->slots[slot_of(key, slot_hash(key))];
+  return entry == 0 ? nullptr : &body_->members[(entry & kPositionMask) - 1].value;
 }
 
 Value* Object::find(const Value& key) {
@@ -434,7 +512,9 @@ Value& Value::operator=(const Value& other) {
 bool Object::operator==(const Object& other) const {
   if (size() != other.size()) return false;
   for (std::size_t i = 0; i < size(); ++i) {
-    if (!(members_[i].key == other.members_[i].key) || !same_tree(members_[i].value, other.members_[i].value)) {
+    const Member& m = members()[i];
+    const Member& n = other.members()[i];
+    if (!(m.key == n.key) || !same_tree(m.value, n.value)) {
       return false;
     }
   }

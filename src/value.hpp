@@ -45,7 +45,7 @@ using Integer = mpz_class;
 /// point when every one is at most U+00FF, two when every one is at most
 /// U+FFFF (a surrogate is one unit, never paired with another), else four.
 /// Descriptor text is mostly ASCII, so strings take a quarter of the room of
-/// UTF-32, and the one-byte form holds up to 15 code points without
+/// UTF-32, and up to 16 bytes of units are held in place, without
 /// allocating. Appending widens the units when a code point needs it; nothing
 /// narrows them, so the width is always the narrowest that fits.
 class String {
@@ -54,13 +54,18 @@ class String {
   String(std::u32string_view text) { append(text); }
   String(const char32_t* text) : String(std::u32string_view(text)) {}
   String(const std::u32string& text) : String(std::u32string_view(text)) {}
+  String(const String& other);
+  String(String&& other) noexcept;
+  String& operator=(const String& other);
+  String& operator=(String&& other) noexcept;
+  ~String() { release(); }
 
   /// Appends code points, widening the units first if one needs it.
   void append(std::u32string_view run);
   void push_back(char32_t c) { append(std::u32string_view(&c, 1)); }
 
   /// The number of code points.
-  std::size_t size() const;
+  std::size_t size() const { return size_; }
   char32_t operator[](std::size_t i) const;
   std::u32string to_u32string() const;
 
@@ -69,14 +74,10 @@ class String {
   /// stay tight for each width.
   template <class Visitor>
   decltype(auto) visit(Visitor&& visitor) const {
-    if (const auto* narrow = std::get_if<std::string>(&units_)) {
-      return visitor(std::span<const unsigned char>(
-          reinterpret_cast<const unsigned char*>(narrow->data()), narrow->size()));
-    }
-    if (const auto* middle = std::get_if<std::u16string>(&units_)) {
-      return visitor(std::span<const char16_t>(*middle));
-    }
-    return visitor(std::span<const char32_t>(std::get<std::u32string>(units_)));
+    const unsigned char* const units = bytes();
+    if (width_ == 1) return visitor(std::span<const unsigned char>(units, size_));
+    if (width_ == 2) return visitor(std::span<const char16_t>(reinterpret_cast<const char16_t*>(units), size_));
+    return visitor(std::span<const char32_t>(reinterpret_cast<const char32_t*>(units), size_));
   }
 
   /// A hash of the code points, the same for equal strings of any width.
@@ -86,12 +87,30 @@ class String {
   friend bool operator==(const String& a, const String& b);
 
  private:
-  std::variant<std::string, std::u16string, std::u32string> units_;
+  static constexpr std::size_t kInPlace = 16;  // bytes of units held without allocating
+  struct Heap {
+    unsigned char* units;
+    std::size_t capacity;  // in bytes
+  };
+
+  const unsigned char* bytes() const { return on_heap_ ? heap_.units : in_place_; }
+  unsigned char* bytes() { return on_heap_ ? heap_.units : in_place_; }
+  std::size_t capacity() const { return on_heap_ ? heap_.capacity : kInPlace; }
+  // Room for `size` units of `width` bytes, the units held converted to it.
+  void reserve(std::size_t size, unsigned width);
+  void release();
+  // Takes the units of `other`, leaving it empty; this holds none.
+  void take(String& other);
+
+  union {
+    unsigned char in_place_[kInPlace] = {};
+    Heap heap_;
+  };
+  std::uint64_t size_ : 56 = 0;
+  std::uint64_t width_ : 7 = 1;  // bytes per unit: 1, 2 or 4
+  std::uint64_t on_heap_ : 1 = 0;
 };
 
-inline std::size_t String::size() const {
-  return visit([](auto units) { return units.size(); });
-}
 inline char32_t String::operator[](std::size_t i) const {
   return visit([i](auto units) { return static_cast<char32_t>(units[i]); });
 }
@@ -150,7 +169,7 @@ class Object {
   /// count allocates once for each.
   void reserve(std::size_t count);
 
-  const std::vector<Member>& members() const { return members_; }
+  const std::vector<Member>& members() const;
   std::size_t size() const;
   bool empty() const;
   bool operator==(const Object& other) const;
@@ -161,12 +180,19 @@ class Object {
   // which also place it, so that rebuilding the index for more slots never
   // hashes a key again. The slot count is a power of two at least twice the
   // member count.
+  //
+  // The members and the index live on the heap, made by the first member or
+  // reservation, so that an Object (and so every Value) stays small.
+  struct Body {
+    std::vector<Member> members;
+    std::unique_ptr<std::uint64_t[]> slots;
+    std::size_t slot_count = 0;
+  };
   std::size_t slot_of(const Value& key, std::uint32_t hash) const;
   void resize_index(std::size_t slot_count);
+  Body& body();
 
-  std::vector<Member> members_;
-  std::unique_ptr<std::uint64_t[]> slots_;
-  std::size_t slot_count_ = 0;
+  std::unique_ptr<Body> body_;
 };
 
 class Value {
@@ -230,8 +256,10 @@ struct Member {
 
 // Defined here, where Member is complete (clang insists): building the
 // storage may need to destroy an Object, whose members are Members.
-inline std::size_t Object::size() const { return members_.size(); }
-inline bool Object::empty() const { return members_.empty(); }
+inline const std::vector<Member> kNoMembers;
+inline const std::vector<Member>& Object::members() const { return body_ ? body_->members : kNoMembers; }
+inline std::size_t Object::size() const { return members().size(); }
+inline bool Object::empty() const { return members().empty(); }
 inline Value::Value(Null v) : storage_(v) {}
 inline Value::Value(bool v) : storage_(v) {}
 inline Value::Value(Integer v) : storage_(std::move(v)) {}
