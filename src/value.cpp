@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -353,44 +354,54 @@ Object& Object::operator=(const Object& other) {
 // The slot that holds the member with `key`, or the empty slot where it would go.
 std::size_t Object::slot_of(const Value& key, std::uint32_t hash) const {
   const Body& b = *body_;
+  const std::uint64_t* const slots = b.slots();
   const std::size_t mask = b.slot_count - 1;
   for (std::size_t slot = home_slot(hash, b.slot_count);; slot = (slot + 1) & mask) {
-    const std::uint64_t entry = b.slots[slot];
+    const std::uint64_t entry = slots[slot];
     if (entry == 0) return slot;
     if (hash_of_entry(entry) == hash && same_key(b.members[(entry & kPositionMask) - 1].key, key)) return slot;
   }
 }
 
-Object::Body& Object::body() {
-  if (!body_) body_ = std::make_unique<Body>();
-  return *body_;
+void Object::FreeBody::operator()(Body* body) const {
+  body->~Body();
+  ::operator delete(body);
 }
 
+// A new block with `slot_count` slots, taking over the members and placing
+// them in the slots again.
 void Object::resize_index(std::size_t slot_count) {
-  Body& b = body();
-  std::unique_ptr<std::uint64_t[]> slots(new std::uint64_t[slot_count]());
-  const std::size_t mask = slot_count - 1;
-  for (std::size_t i = 0; i < b.slot_count; ++i) {
-    const std::uint64_t entry = b.slots[i];
-    if (entry == 0) continue;
-    std::size_t slot = home_slot(hash_of_entry(entry), slot_count);
-    while (slots[slot] != 0) slot = (slot + 1) & mask;
-    slots[slot] = entry;
+  static_assert(sizeof(Body) % alignof(std::uint64_t) == 0);
+  void* const block = ::operator new(sizeof(Body) + slot_count * sizeof(std::uint64_t));
+  std::unique_ptr<Body, FreeBody> fresh(new (block) Body{{}, slot_count});
+  std::uint64_t* const slots = fresh->slots();
+  std::fill_n(slots, slot_count, 0);
+  if (body_) {
+    fresh->members = std::move(body_->members);
+    const std::size_t mask = slot_count - 1;
+    for (std::size_t i = 0; i < body_->slot_count; ++i) {
+      const std::uint64_t entry = body_->slots()[i];
+      if (entry == 0) continue;
+      std::size_t slot = home_slot(hash_of_entry(entry), slot_count);
+      while (slots[slot] != 0) slot = (slot + 1) & mask;
+      slots[slot] = entry;
+    }
   }
-  b.slots = std::move(slots);
-  b.slot_count = slot_count;
+  body_ = std::move(fresh);
 }
 
 void Object::set(Value&& key, Value&& value) {
-  Body& b = body();
-  if (2 * (b.members.size() + 1) > b.slot_count) resize_index(std::max(kFewestSlots, 2 * b.slot_count));
+  if (!body_ || 2 * (size() + 1) > body_->slot_count)
+    resize_index(body_ ? 2 * body_->slot_count : kFewestSlots);
+  Body& b = *body_;
   const std::uint32_t hash = slot_hash(key);
   const std::size_t slot = slot_of(key, hash);
-  if (b.slots[slot] != 0) {
-    b.members[(b.slots[slot] & kPositionMask) - 1].value = std::move(value);
+  std::uint64_t& entry = b.slots()[slot];
+  if (entry != 0) {
+    b.members[(entry & kPositionMask) - 1].value = std::move(value);
     return;
   }
-  b.slots[slot] = slot_entry(b.members.size(), hash);
+  entry = slot_entry(b.members.size(), hash);
   b.members.emplace_back(std::move(key), std::move(value));
 }
 
@@ -398,14 +409,13 @@ void Object::set(const Value& key, const Value& value) { set(Value(key), Value(v
 
 void Object::reserve(std::size_t count) {
   if (count == 0) return;
-  Body& b = body();
-  b.members.reserve(count);
-  if (2 * count > b.slot_count) resize_index(std::max(kFewestSlots, std::bit_ceil(2 * count)));
+  if (!body_ || 2 * count > body_->slot_count) resize_index(std::max(kFewestSlots, std::bit_ceil(2 * count)));
+  body_->members.reserve(count);
 }
 
 const Value* Object::find(const Value& key) const {
   if (empty()) return nullptr;
-  const std::uint64_t entry = body_->slots[slot_of(key, slot_hash(key))];
+  const std::uint64_t entry = body_->slots()[slot_of(key, slot_hash(key))];
   return entry == 0 ? nullptr : &body_->members[(entry & kPositionMask) - 1].value;
 }
 

@@ -181,18 +181,22 @@ class Object {
   // hashes a key again. The slot count is a power of two at least twice the
   // member count.
   //
-  // The members and the index live on the heap, made by the first member or
-  // reservation, so that an Object (and so every Value) stays small.
+  // The members and the index live in one block on the heap, the slots
+  // right after the Body, made by the first member or reservation, so that
+  // an Object (and so every Value) stays small.
   struct Body {
     std::vector<Member> members;
-    std::unique_ptr<std::uint64_t[]> slots;
     std::size_t slot_count = 0;
+    std::uint64_t* slots() { return reinterpret_cast<std::uint64_t*>(this + 1); }
+    const std::uint64_t* slots() const { return reinterpret_cast<const std::uint64_t*>(this + 1); }
+  };
+  struct FreeBody {
+    void operator()(Body* body) const;
   };
   std::size_t slot_of(const Value& key, std::uint32_t hash) const;
   void resize_index(std::size_t slot_count);
-  Body& body();
 
-  std::unique_ptr<Body> body_;
+  std::unique_ptr<Body, FreeBody> body_;
 };
 
 class Value {
