@@ -60,8 +60,6 @@ void widen_units(unsigned char* to, std::span<const Unit> units) {
   for (std::size_t i = units.size(); i > 0; --i) out[i - 1] = static_cast<Wide>(units[i - 1]);
 }
 
-constexpr std::uint64_t kFnvOffsetBasis = 0xCBF29CE484222325ULL;
-constexpr std::uint64_t kFnvPrime = 0x100000001B3ULL;
 
 }  // namespace
 
@@ -110,7 +108,6 @@ void String::release() {
 
 void String::reserve(std::size_t size, unsigned width) {
   const std::size_t needed = size * width;
-  if (width == width_ && needed <= capacity()) return;
   unsigned char* to = bytes();
   unsigned char* fresh = nullptr;
   std::size_t fresh_capacity = 0;
@@ -142,7 +139,8 @@ void String::append(std::u32string_view run) {
   const char32_t all = all_bits(run);
   const unsigned needed_width = all <= 0xFF ? 1 : all <= 0xFFFF ? 2 : 4;
   const unsigned width = std::max(static_cast<unsigned>(width_), needed_width);
-  reserve(size_ + run.size(), width);
+  const std::size_t size = size_ + run.size();
+  if (width != width_ || size * width > capacity()) reserve(size, width);
   unsigned char* const end = bytes() + size_ * width;
   if (width == 1) {
     put_units<unsigned char>(end, run);
@@ -158,20 +156,16 @@ std::u32string String::to_u32string() const {
   return visit([](auto units) { return std::u32string(units.begin(), units.end()); });
 }
 
+// Equal strings have equal widths, each being the narrowest that fits, and
+// so equal unit bytes: both are taken over the bytes.
 std::size_t String::hash() const {
-  // FNV-1a over the code points, so the width does not enter the hash.
-  return visit([](auto units) {
-    std::uint64_t hash = kFnvOffsetBasis;
-    for (const auto unit : units) hash = (hash ^ static_cast<std::uint64_t>(unit)) * kFnvPrime;
-    return static_cast<std::size_t>(hash);
-  });
+  return std::hash<std::string_view>()(
+      std::string_view(reinterpret_cast<const char*>(bytes()), size_ * width_));
 }
 
 bool operator==(const String& a, const String& b) {
-  if (a.size() != b.size()) return false;
-  return a.visit([&b](auto x) {
-    return b.visit([x](auto y) { return std::equal(x.begin(), x.end(), y.begin()); });
-  });
+  return a.size_ == b.size_ && a.width_ == b.width_ &&
+         std::memcmp(a.bytes(), b.bytes(), a.size_ * a.width_) == 0;
 }
 
 namespace {

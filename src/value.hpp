@@ -80,7 +80,7 @@ class String {
     return visitor(std::span<const char32_t>(reinterpret_cast<const char32_t*>(units), size_));
   }
 
-  /// A hash of the code points, the same for equal strings of any width.
+  /// A hash of the code points: equal strings hash alike.
   std::size_t hash() const;
 
   /// Equal when the code points are equal, whatever the widths.
@@ -96,7 +96,8 @@ class String {
   const unsigned char* bytes() const { return on_heap_ ? heap_.units : in_place_; }
   unsigned char* bytes() { return on_heap_ ? heap_.units : in_place_; }
   std::size_t capacity() const { return on_heap_ ? heap_.capacity : kInPlace; }
-  // Room for `size` units of `width` bytes, the units held converted to it.
+  // Room for `size` units of `width` bytes, the units held converted to it;
+  // for a wider width or more room than the units have.
   void reserve(std::size_t size, unsigned width);
   void release();
   // Takes the units of `other`, leaving it empty; this holds none.
