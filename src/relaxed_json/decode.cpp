@@ -325,7 +325,8 @@ class Reader {
         std::size_t run = pos_;
         while (run < n) {
           char32_t c = text_[run];
-          if (c == quote || c == U'\\' || c == U'\n' || c == U'\r') break;
+          // Every character that ends the run is at most the backslash.
+          if (c <= U'\\' && (c == quote || c == U'\\' || c == U'\n' || c == U'\r')) break;
           ++run;
         }
         out.append(text_.substr(pos_, run - pos_));
