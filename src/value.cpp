@@ -52,6 +52,27 @@ void put_units(unsigned char* to, std::u32string_view run) {
   for (; n > 0; --n) *out++ = static_cast<Unit>(*in++);
 }
 
+// Writes the code points of `run` as one-byte units as far as they fit, and
+// tells whether every one did (else the units written are to be written
+// again wider).
+bool put_narrow_units(unsigned char* to, std::u32string_view run) {
+  unsigned char* __restrict out = to;
+  const char32_t* __restrict in = run.data();
+  std::size_t n = run.size();
+  char32_t all = 0;
+  for (; n >= kBlock; n -= kBlock, in += kBlock, out += kBlock) {
+    for (std::size_t j = 0; j < kBlock; ++j) {
+      all |= in[j];
+      out[j] = static_cast<unsigned char>(in[j]);
+    }
+  }
+  for (; n > 0; --n) {
+    all |= *in;
+    *out++ = static_cast<unsigned char>(*in++);
+  }
+  return all <= 0xFF;
+}
+
 // Writes `units` as units of type Wide, from the last to the first, so that
 // `to` may be where they are (widening in place).
 template <class Wide, class Unit>
@@ -134,12 +155,21 @@ void String::reserve(std::size_t size, unsigned width) {
 
 void String::append(std::u32string_view run) {
   if (run.empty()) return;
+  const std::size_t size = size_ + run.size();
+  // Most text fits one byte per unit: it is narrowed while its bits are
+  // gathered, and written again wider only when a code point did not fit.
+  if (width_ == 1) {
+    if (size > capacity()) reserve(size, 1);
+    if (put_narrow_units(bytes() + size_, run)) {
+      size_ = size;
+      return;
+    }
+  }
   // Or-ing the code points keeps every bit any of them has, so the result is
   // at most 0xFF (or 0xFFFF) exactly when each of them is.
   const char32_t all = all_bits(run);
   const unsigned needed_width = all <= 0xFF ? 1 : all <= 0xFFFF ? 2 : 4;
   const unsigned width = std::max(static_cast<unsigned>(width_), needed_width);
-  const std::size_t size = size_ + run.size();
   if (width != width_ || size * width > capacity()) reserve(size, width);
   unsigned char* const end = bytes() + size_ * width;
   if (width == 1) {
