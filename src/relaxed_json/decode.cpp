@@ -151,6 +151,11 @@ class Reader {
   void skip_space() {
     // Most tokens follow each other directly or after one blank.
     if (pos_ < text_.size() && text_[pos_] > U' ' && text_[pos_] != U'/') return;
+    if (pos_ + 1 < text_.size() && text_[pos_] == U' ' && text_[pos_ + 1] > U' ' &&
+        text_[pos_ + 1] != U'/') {
+      ++pos_;
+      return;
+    }
     skip_space_and_comments();
   }
 
