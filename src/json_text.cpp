@@ -70,9 +70,36 @@ constexpr int kHighestPositionalExponent = 15;
   throw Failure(kind::kType, std::move(message));
 }
 
+// The string form: between quotation marks, escaping only the quotation mark,
+// the backslash and U+0000..U+001F; every other code point, lone surrogates
+// included, is copied as it is. Written for each unit width of String, so
+// each loop runs over units of one type.
+template <class Unit>
+bool needs_escape(Unit c) {
+  return (c < 0x20) | (c == U'"') | (c == U'\\');
+}
+
+// Whether any code point of `text` needs an escape: a branch-free scan in
+// blocks of a fixed length, which the compiler vectorises, since most strings
+// need none.
+template <class Unit>
+bool any_needs_escape(std::span<const Unit> text) {
+  constexpr std::size_t kBlock = 16;
+  const Unit* p = text.data();
+  const Unit* const end = p + text.size();
+  unsigned any = 0;
+  for (; static_cast<std::size_t>(end - p) >= kBlock; p += kBlock) {
+    for (std::size_t j = 0; j < kBlock; ++j) any |= needs_escape(p[j]);
+    if (any != 0) return true;
+  }
+  for (; p != end; ++p) any |= needs_escape(*p);
+  return any != 0;
+}
+
 // Where the writer puts the text. Each sink takes code points one at a time
-// or as runs of units of any width, each unit one code point, and line breaks
-// with their indentation. A line feed comes only through line_break: strings
+// or as runs of units of any width, each unit one code point, a string's
+// units when none needs an escape (put_plain_units, else nothing and false),
+// and line breaks with their indentation. A line feed comes only through line_break: strings
 // hold none unescaped, and no other text holds one.
 
 // The text as code points. Reserved ahead, so appending never moves it.
@@ -97,6 +124,12 @@ class CodePoints {
   void line_break(std::size_t indent) {
     if (line_start_.size() < indent + 1) line_start_.resize(indent + 1, U' ');
     text_.append(line_start_.data(), indent + 1);
+  }
+  template <class Unit>
+  bool put_plain_units(std::span<const Unit> text) {
+    if (any_needs_escape(text)) return false;
+    put_units(text.data(), text.size());
+    return true;
   }
   std::u32string take() { return std::move(text_); }
 
@@ -135,12 +168,36 @@ class Encodability {
       for (std::size_t i = 0; i < count; ++i) encodable_ &= utf16_encodable(units[i]);
     }
   }
+  template <class Unit>
+  bool put_plain_units(std::span<const Unit> text) {
+    if (any_needs_escape(text)) return false;
+    put_units(text.data(), text.size());
+    return true;
+  }
   void line_break(std::size_t) {}
   bool encodable() const { return encodable_; }
 
  private:
   bool encodable_ = true;
 };
+
+// widen_to_utf16le, and whether no unit needs an escape; when one does, the
+// units written are not to be used.
+bool widen_unless_escape(char* __restrict to, const unsigned char* __restrict from, std::size_t count) {
+  constexpr std::size_t kBlock = 16;
+  unsigned any = 0;
+  auto widen = [to, from, &any](std::size_t i) {
+    any |= needs_escape(from[i]);
+    to[2 * i] = static_cast<char>(from[i]);
+    to[2 * i + 1] = 0;
+  };
+  std::size_t i = 0;
+  for (; i + kBlock <= count; i += kBlock) {
+    for (std::size_t j = 0; j < kBlock; ++j) widen(i + j);
+  }
+  for (; i < count; ++i) widen(i);
+  return any == 0;
+}
 
 // The text in the manifest file's form, as manifest_file_bytes would encode
 // it: UTF-16 little-endian behind the mark FF FE, line feeds as CR LF. A code
@@ -175,6 +232,21 @@ class FileBytes {
       if (count == 0) return;
       flush();
     }
+  }
+  template <class Unit>
+  bool put_plain_units(std::span<const Unit> text) {
+    if constexpr (sizeof(Unit) == 1) {
+      // Most strings: widened while they are checked, in one pass.
+      if (text.size() <= kBlockSize / 2) {
+        if (static_cast<std::size_t>(block_end() - p_) < 2 * text.size()) flush();
+        if (!widen_unless_escape(p_, text.data(), text.size())) return false;
+        p_ += 2 * text.size();
+        return true;
+      }
+    }
+    if (any_needs_escape(text)) return false;
+    put_units(text.data(), text.size());
+    return true;
   }
   // CR LF and `indent` spaces, copied from an encoded line start that grows
   // to the deepest indentation met.
@@ -316,38 +388,11 @@ void double_ascii(double d, std::string& out) {
   }
 }
 
-// The string form: between quotation marks, escaping only the quotation mark,
-// the backslash and U+0000..U+001F; every other code point, lone surrogates
-// included, is copied as it is. Written for each unit width of String, so
-// each loop runs over units of one type.
-template <class Unit>
-bool needs_escape(Unit c) {
-  return (c < 0x20) | (c == U'"') | (c == U'\\');
-}
-
-// Whether any code point of `text` needs an escape: a branch-free scan in
-// blocks of a fixed length, which the compiler vectorises, since most strings
-// need none.
-template <class Unit>
-bool any_needs_escape(std::span<const Unit> text) {
-  constexpr std::size_t kBlock = 16;
-  const Unit* p = text.data();
-  const Unit* const end = p + text.size();
-  unsigned any = 0;
-  for (; static_cast<std::size_t>(end - p) >= kBlock; p += kBlock) {
-    for (std::size_t j = 0; j < kBlock; ++j) any |= needs_escape(p[j]);
-    if (any != 0) return true;
-  }
-  for (; p != end; ++p) any |= needs_escape(*p);
-  return any != 0;
-}
-
 template <class Sink, class Unit>
 void put_string_units(Sink& out, std::span<const Unit> text) {
   static constexpr char kHexDigits[] = "0123456789abcdef";
   out.put(U'"');
-  if (!any_needs_escape(text)) {
-    out.put_units(text.data(), text.size());
+  if (out.put_plain_units(text)) {
     out.put(U'"');
     return;
   }
