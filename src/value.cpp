@@ -93,39 +93,12 @@ String::String(const String& other) : size_(other.size_), width_(other.width_) {
   std::memcpy(bytes(), other.bytes(), used);
 }
 
-String::String(String&& other) noexcept { take(other); }
 
 String& String::operator=(const String& other) {
   if (this != &other) *this = String(other);
   return *this;
 }
 
-String& String::operator=(String&& other) noexcept {
-  if (this != &other) {
-    release();
-    take(other);
-  }
-  return *this;
-}
-
-void String::take(String& other) {
-  size_ = other.size_;
-  width_ = other.width_;
-  on_heap_ = other.on_heap_;
-  if (on_heap_) {
-    heap_ = other.heap_;
-  } else {
-    std::memcpy(in_place_, other.in_place_, kInPlace);
-  }
-  other.size_ = 0;
-  other.width_ = 1;
-  other.on_heap_ = 0;
-}
-
-void String::release() {
-  if (on_heap_) delete[] heap_.units;
-  on_heap_ = 0;
-}
 
 void String::reserve(std::size_t size, unsigned width) {
   const std::size_t needed = size * width;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -111,6 +112,36 @@ class String {
   std::uint64_t width_ : 7 = 1;  // bytes per unit: 1, 2 or 4
   std::uint64_t on_heap_ : 1 = 0;
 };
+
+// Moves and releases are inline: the reader moves every string it reads.
+inline String::String(String&& other) noexcept { take(other); }
+
+inline String& String::operator=(String&& other) noexcept {
+  if (this != &other) {
+    release();
+    take(other);
+  }
+  return *this;
+}
+
+inline void String::take(String& other) {
+  size_ = other.size_;
+  width_ = other.width_;
+  on_heap_ = other.on_heap_;
+  if (on_heap_) {
+    heap_ = other.heap_;
+  } else {
+    std::memcpy(in_place_, other.in_place_, kInPlace);
+  }
+  other.size_ = 0;
+  other.width_ = 1;
+  other.on_heap_ = 0;
+}
+
+inline void String::release() {
+  if (on_heap_) delete[] heap_.units;
+  on_heap_ = 0;
+}
 
 inline char32_t String::operator[](std::size_t i) const {
   return visit([i](auto units) { return static_cast<char32_t>(units[i]); });
