@@ -133,16 +133,16 @@ void BM_ManifestBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_ManifestBytes)->Unit(benchmark::kMillisecond);
 
-// A run's way: the check walk, then the bytes handed over piece by piece.
+// A run's way: the check walk, then the bytes handed over chunk by chunk.
 void BM_ManifestStreamed(benchmark::State& state) {
   const Value record = large_record();
   std::size_t bytes = 0;
   for (auto _ : state) {
     bytes = 0;
     if (!check_json_text(record)) state.SkipWithError("not encodable");
-    write_manifest_bytes(record, [&bytes](std::string_view piece) {
-      benchmark::DoNotOptimize(piece.data());
-      bytes += piece.size();
+    write_manifest_bytes(record, [&bytes](std::string_view chunk) {
+      benchmark::DoNotOptimize(chunk.data());
+      bytes += chunk.size();
     });
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));

@@ -66,7 +66,7 @@ Value import_json(FileSystem& fs, Console& console, const Path& target) {
 /// Writes the manifest record as UTF-16 JSON text to `target`, then names it.
 /// The text is first walked without being kept, so that a value it cannot
 /// hold fails before the file is opened; the file's bytes are then written
-/// straight from the record, piece by piece, never held whole. Only a text
+/// straight from the record, chunk by chunk, never held whole. Only a text
 /// that UTF-16 cannot encode is made as code points, for manifest_file_bytes
 /// to report where it fails.
 void export_json(FileSystem& fs, Console& console, const Path& target, const Value& data) {
@@ -81,7 +81,7 @@ void export_json(FileSystem& fs, Console& console, const Path& target, const Val
            [&] { manifest_file_bytes(to_json_text(data)); });
   }
   noting("in export_json, writing the manifest file", [&] {
-    write_manifest_bytes(data, [&](std::string_view piece) { output->write(piece); });
+    write_manifest_bytes(data, [&](std::string_view chunk) { output->write(chunk); });
     output->close();
   });
   console.write_line(kWrittenPrefix + path_text);

@@ -632,7 +632,7 @@ std::u32string to_json_text(const Value& value) {
 std::optional<std::string> manifest_bytes(const Value& value) {
   std::string bytes;
   bytes.reserve(2 + 2 * estimated_length(value, 2));
-  FileBytes file([&bytes](std::string_view piece) { bytes.append(piece); });
+  FileBytes file([&bytes](std::string_view chunk) { bytes.append(chunk); });
   Writer(file).run(value);
   if (!file.finish()) return std::nullopt;
   return bytes;

@@ -28,7 +28,7 @@ std::optional<std::string> manifest_bytes(const Value& value);
 /// does, else tells whether UTF-16 can encode all of it.
 bool check_json_text(const Value& value);
 
-/// Hands the bytes of manifest_bytes(value) to `write`, piece by piece in
+/// Hands the bytes of manifest_bytes(value) to `write`, chunk by chunk in
 /// order, so that they are never held whole. For a value that has passed
 /// check_json_text, so that nothing fails.
 void write_manifest_bytes(const Value& value, const std::function<void(std::string_view)>& write);

@@ -41,7 +41,7 @@ Value manifest(Array entries) { return object({{Value(U"Contents"), Value(std::m
 
 // The manifest's file form written straight from `value` is the encoding of
 // its text `text`, or nothing where that encoding fails; the check tells
-// which, and the pieces written after it make up the same bytes.
+// which, and the chunks written after it make up the same bytes.
 void expect_same_file_bytes(const Value& value, const std::u32string& text) {
   std::optional<std::string> encoded;
   try {
@@ -51,9 +51,9 @@ void expect_same_file_bytes(const Value& value, const std::u32string& text) {
   EXPECT_EQ(manifest_bytes(value), encoded) << to_utf8(text);
   EXPECT_EQ(check_json_text(value), encoded.has_value()) << to_utf8(text);
   if (encoded) {
-    std::string pieces;
-    write_manifest_bytes(value, [&pieces](std::string_view piece) { pieces += piece; });
-    EXPECT_EQ(pieces, *encoded) << to_utf8(text);
+    std::string chunks;
+    write_manifest_bytes(value, [&chunks](std::string_view chunk) { chunks += chunk; });
+    EXPECT_EQ(chunks, *encoded) << to_utf8(text);
   }
 }
 
