@@ -213,9 +213,9 @@ class Object {
   // hashes a key again. The slot count is a power of two at least twice the
   // member count.
   //
-  // The members and the index live in one block on the heap, the slots
-  // right after the Body, made by the first member or reservation, so that
-  // an Object (and so every Value) stays small.
+  // The members' vector and the index slots share one block on the heap (the
+  // slots right after the Body), made by the first member or reservation, so
+  // that an Object (and so every Value) is one pointer.
   struct Body {
     std::vector<Member> members;
     std::size_t slot_count = 0;
