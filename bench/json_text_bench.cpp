@@ -1,11 +1,14 @@
 // Throughput of writing the manifest: the JSON text of a large record and its
-// UTF-16 file form, on a generated tree of descriptor-like content (objects
-// with string, number and boolean members, nested arrays, some non-ASCII
-// text and escapes). Reports output bytes per second.
+// UTF-16 file form (through the text, and straight from the tree), on a
+// generated tree of descriptor-like content (objects with string, number and
+// boolean members, nested arrays, some non-ASCII text and escapes). Reports
+// output bytes per second.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "json_text.hpp"
 #include "manifest_file.hpp"
@@ -64,7 +67,7 @@ Value descriptor(Generator& g, long n) {
       if (g.next() % 2 == 0) platforms.push_back(Value(p));
     }
     module.set(U"WhitelistPlatforms", Value(std::move(platforms)));
-    modules.push_back(Value(std::move(module)));
+    modules.emplace_back(std::move(module));
   }
   d.set(U"Modules", Value(std::move(modules)));
   Array plugins;
@@ -72,7 +75,7 @@ Value descriptor(Generator& g, long n) {
     Object plugin;
     plugin.set(U"Name", Value(g.word(U"Dep")));
     plugin.set(U"Enabled", Value(true));
-    plugins.push_back(Value(std::move(plugin)));
+    plugins.emplace_back(std::move(plugin));
   }
   d.set(U"Plugins", Value(std::move(plugins)));
   d.set(U"Matrix",
@@ -115,6 +118,36 @@ void BM_ManifestText(benchmark::State& state) {
   state.counters["output_MB"] = static_cast<double>(bytes) / 1e6;
 }
 BENCHMARK(BM_ManifestText)->Unit(benchmark::kMillisecond);
+
+// The manifest's file form written straight from the tree, as a run writes it.
+void BM_ManifestBytes(benchmark::State& state) {
+  const Value record = large_record();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::optional<std::string> file = manifest_bytes(record);
+    bytes = file->size();
+    benchmark::DoNotOptimize(file->data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.counters["output_MB"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK(BM_ManifestBytes)->Unit(benchmark::kMillisecond);
+
+// A run's way: the check walk, then the bytes handed over chunk by chunk.
+void BM_ManifestStreamed(benchmark::State& state) {
+  const Value record = large_record();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    bytes = 0;
+    if (!check_json_text(record)) state.SkipWithError("not encodable");
+    write_manifest_bytes(record, [&bytes](std::string_view chunk) {
+      benchmark::DoNotOptimize(chunk.data());
+      bytes += chunk.size();
+    });
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_ManifestStreamed)->Unit(benchmark::kMillisecond);
 
 void BM_JsonTextOnly(benchmark::State& state) {
   const Value record = large_record();

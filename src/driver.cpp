@@ -4,6 +4,7 @@
 // new.upluginmanifest into the folder's parent and waits for Enter. A failure
 // anywhere ends the run with the error report and exit status 1.
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "driver.hpp"
@@ -63,17 +64,24 @@ Value import_json(FileSystem& fs, Console& console, const Path& target) {
 }
 
 /// Writes the manifest record as UTF-16 JSON text to `target`, then names it.
+/// The text is first walked without being kept, so that a value it cannot
+/// hold fails before the file is opened; the file's bytes are then written
+/// straight from the record, chunk by chunk, never held whole. Only a text
+/// that UTF-16 cannot encode is made as code points, for manifest_file_bytes
+/// to report where it fails.
 void export_json(FileSystem& fs, Console& console, const Path& target, const Value& data) {
-  const std::u32string jsonFile = noting("in export_json, making the JSON text",
-                                         [&] { return to_json_text(data); });
+  const bool encodable = noting("in export_json, making the JSON text",
+                                [&] { return check_json_text(data); });
   const Path jsonPath = target;
   const std::u32string path_text = jsonPath.text();
   std::unique_ptr<OutputFile> output = noting("in export_json, opening the manifest file",
                                               [&] { return fs.open_write(path_text); });
-  const std::string bytes = noting("in export_json, encoding the manifest as UTF-16",
-                                   [&] { return manifest_file_bytes(jsonFile); });
+  if (!encodable) {
+    noting("in export_json, encoding the manifest as UTF-16",
+           [&] { manifest_file_bytes(to_json_text(data)); });
+  }
   noting("in export_json, writing the manifest file", [&] {
-    output->write(bytes);
+    write_manifest_bytes(data, [&](std::string_view chunk) { output->write(chunk); });
     output->close();
   });
   console.write_line(kWrittenPrefix + path_text);
@@ -117,7 +125,7 @@ int run(Console& console, FileSystem& fs) {
         noting("while reading the descriptor " + unicode::to_utf8(uplugin.text()),
                [&] { return import_json(fs, console, uplugin); });
     uplugin_data.set(U"Descriptor", std::move(cur_uplugin_data));
-    contents.push_back(std::move(uplugin_data));
+    contents.emplace_back(std::move(uplugin_data));
     console.check_interrupt();
   }
 

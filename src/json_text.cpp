@@ -2,9 +2,11 @@
 //
 // The walk is iterative (an explicit stack of open containers), so a tree of
 // any depth is written without growing the call stack. A first walk over the
-// tree's nodes estimates the text's length so that the string is reserved
+// tree's nodes estimates the text's length so that the output is reserved
 // once; the text is then built in one pass, strings that need no escape
-// copied whole and others in runs between escapes. A value that JSON text
+// copied whole and others in runs between escapes. The same walk writes
+// either the text as code points or, for the manifest, its file bytes
+// directly, so a large manifest never exists as UTF-32. A value that JSON text
 // cannot hold (an exact decimal number, the undefined marker) stops the walk
 // at the first one in text order, a member's key before its value, and no
 // text is returned.
@@ -15,9 +17,14 @@
 
 #include <gmp.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <system_error>
@@ -63,22 +70,242 @@ constexpr int kHighestPositionalExponent = 15;
   throw Failure(kind::kType, std::move(message));
 }
 
-// Appends code units of any width, each one code point, to `out`. Resized
-// and filled in place: the text is reserved ahead, so this never moves it.
+// The string form: between quotation marks, escaping only the quotation mark,
+// the backslash and U+0000..U+001F; every other code point, lone surrogates
+// included, is copied as it is. Written for each unit width of String, so
+// each loop runs over units of one type.
 template <class Unit>
-void append_units(std::u32string& out, const Unit* units, std::size_t count) {
-  if constexpr (std::is_same_v<Unit, char32_t>) {
-    out.append(units, count);
-  } else {
-    const std::size_t old_size = out.size();
-    out.resize(old_size + count);
-    char32_t* const to = out.data() + old_size;
-    for (std::size_t i = 0; i < count; ++i) to[i] = units[i];
-  }
+bool needs_escape(Unit c) {
+  return (c < 0x20) | (c == U'"') | (c == U'\\');
 }
 
-void append_ascii(std::u32string& out, std::string_view text) {
-  append_units(out, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+// Whether any code point of `text` needs an escape: a branch-free scan in
+// blocks of a fixed length, which the compiler vectorises, since most strings
+// need none.
+template <class Unit>
+bool any_needs_escape(std::span<const Unit> text) {
+  constexpr std::size_t kBlock = 16;
+  const Unit* p = text.data();
+  const Unit* const end = p + text.size();
+  unsigned any = 0;
+  for (; static_cast<std::size_t>(end - p) >= kBlock; p += kBlock) {
+    for (std::size_t j = 0; j < kBlock; ++j) any |= needs_escape(p[j]);
+    if (any != 0) return true;
+  }
+  for (; p != end; ++p) any |= needs_escape(*p);
+  return any != 0;
+}
+
+// Where the writer puts the text. Each sink takes code points one at a time
+// or as runs of units of any width, each unit one code point, a string's
+// units when none needs an escape (put_plain_units, else nothing and false),
+// and line breaks with their indentation. A line feed comes only through line_break: strings
+// hold none unescaped, and no other text holds one.
+
+// The text as code points. Reserved ahead, so appending never moves it.
+class CodePoints {
+ public:
+  explicit CodePoints(std::size_t estimated_length) { text_.reserve(estimated_length); }
+
+  void put(char32_t c) { text_.push_back(c); }
+  template <class Unit>
+  void put_units(const Unit* units, std::size_t count) {
+    if constexpr (std::is_same_v<Unit, char32_t>) {
+      text_.append(units, count);
+    } else {
+      const std::size_t old_size = text_.size();
+      text_.resize(old_size + count);
+      char32_t* const to = text_.data() + old_size;
+      for (std::size_t i = 0; i < count; ++i) to[i] = units[i];
+    }
+  }
+  // A line feed and `indent` spaces, copied from a line start that grows to
+  // the deepest indentation met.
+  void line_break(std::size_t indent) {
+    if (line_start_.size() < indent + 1) line_start_.resize(indent + 1, U' ');
+    text_.append(line_start_.data(), indent + 1);
+  }
+  template <class Unit>
+  bool put_plain_units(std::span<const Unit> text) {
+    if (any_needs_escape(text)) return false;
+    put_units(text.data(), text.size());
+    return true;
+  }
+  std::u32string take() { return std::move(text_); }
+
+ private:
+  std::u32string text_;
+  std::u32string line_start_ = U"\n";
+};
+
+// Code points U+0000..U+00FF as UTF-16LE units: nothing to check, and blocks
+// of a fixed length that the compiler widens many units at a time.
+void widen_to_utf16le(char* __restrict to, const unsigned char* __restrict from, std::size_t count) {
+  constexpr std::size_t kBlock = 16;
+  auto widen = [to, from](std::size_t i) {
+    to[2 * i] = static_cast<char>(from[i]);
+    to[2 * i + 1] = 0;
+  };
+  std::size_t i = 0;
+  for (; i + kBlock <= count; i += kBlock) {
+    for (std::size_t j = 0; j < kBlock; ++j) widen(i + j);
+  }
+  for (; i < count; ++i) widen(i);
+}
+
+// Whether a code point can be encoded in UTF-16: not a surrogate, not beyond
+// U+10FFFF.
+bool utf16_encodable(char32_t c) { return c < 0xD800 || (c > 0xDFFF && c <= 0x10FFFF); }
+
+// No text at all: only whether UTF-16 could encode it. Numbers and one-byte
+// units always can.
+class Encodability {
+ public:
+  void put(char32_t) {}
+  template <class Unit>
+  void put_units(const Unit* units, std::size_t count) {
+    if constexpr (sizeof(Unit) > 1) {
+      for (std::size_t i = 0; i < count; ++i) encodable_ &= utf16_encodable(units[i]);
+    }
+  }
+  template <class Unit>
+  bool put_plain_units(std::span<const Unit> text) {
+    if (any_needs_escape(text)) return false;
+    put_units(text.data(), text.size());
+    return true;
+  }
+  void line_break(std::size_t) {}
+  bool encodable() const { return encodable_; }
+
+ private:
+  bool encodable_ = true;
+};
+
+// widen_to_utf16le, and whether no unit needs an escape; when one does, the
+// units written are not to be used.
+bool widen_unless_escape(char* __restrict to, const unsigned char* __restrict from, std::size_t count) {
+  constexpr std::size_t kBlock = 16;
+  unsigned any = 0;
+  auto widen = [to, from, &any](std::size_t i) {
+    any |= needs_escape(from[i]);
+    to[2 * i] = static_cast<char>(from[i]);
+    to[2 * i + 1] = 0;
+  };
+  std::size_t i = 0;
+  for (; i + kBlock <= count; i += kBlock) {
+    for (std::size_t j = 0; j < kBlock; ++j) widen(i + j);
+  }
+  for (; i < count; ++i) widen(i);
+  return any == 0;
+}
+
+// The text in the manifest file's form, as manifest_file_bytes would encode
+// it: UTF-16 little-endian behind the mark FF FE, line feeds as CR LF. A code
+// point that UTF-16 cannot hold is noted and left out, so the walk still
+// meets every value that stops it. Encoded through a block that is handed to
+// `Output` (a callable taking std::string_view) whenever it fills up and at
+// the end, so the output is never zero-filled.
+template <class Output>
+class FileBytes {
+ public:
+  explicit FileBytes(Output output) : output_(std::move(output)), block_(new char[kBlockSize]) {
+    put(0xFEFF);
+  }
+
+  void put(char32_t c) {
+    if (block_end() - p_ < kMostBytesPerCodePoint) flush();
+    encode(c);
+  }
+  template <class Unit>
+  void put_units(const Unit* units, std::size_t count) {
+    for (;;) {
+      const std::size_t n =
+          std::min(count, static_cast<std::size_t>(block_end() - p_) / kMostBytesPerCodePoint);
+      if constexpr (sizeof(Unit) == 1) {
+        widen_to_utf16le(p_, units, n);
+        p_ += 2 * n;
+      } else {
+        for (std::size_t i = 0; i < n; ++i) encode(units[i]);
+      }
+      units += n;
+      count -= n;
+      if (count == 0) return;
+      flush();
+    }
+  }
+  template <class Unit>
+  bool put_plain_units(std::span<const Unit> text) {
+    if constexpr (sizeof(Unit) == 1) {
+      // Most strings: widened while they are checked, in one pass.
+      if (text.size() <= kBlockSize / 2) {
+        if (static_cast<std::size_t>(block_end() - p_) < 2 * text.size()) flush();
+        if (!widen_unless_escape(p_, text.data(), text.size())) return false;
+        p_ += 2 * text.size();
+        return true;
+      }
+    }
+    if (any_needs_escape(text)) return false;
+    put_units(text.data(), text.size());
+    return true;
+  }
+  // CR LF and `indent` spaces, copied from an encoded line start that grows
+  // to the deepest indentation met.
+  void line_break(std::size_t indent) {
+    const std::size_t size = 4 + 2 * indent;
+    while (line_start_.size() < size) line_start_.append(" \0", 2);
+    if (static_cast<std::size_t>(block_end() - p_) < size) {
+      flush();
+      if (size > kBlockSize) {
+        output_(std::string_view(line_start_).substr(0, size));
+        return;
+      }
+    }
+    std::memcpy(p_, line_start_.data(), size);
+    p_ += size;
+  }
+  // Hands over what is left; false when a code point could not be encoded.
+  bool finish() {
+    flush();
+    return encodable_;
+  }
+
+ private:
+  // A surrogate pair.
+  static constexpr std::ptrdiff_t kMostBytesPerCodePoint = 4;
+  static constexpr std::size_t kBlockSize = 256 * 1024;
+
+  const char* block_end() const { return block_.get() + kBlockSize; }
+  void flush() {
+    if (p_ != block_.get()) output_(std::string_view(block_.get(), static_cast<std::size_t>(p_ - block_.get())));
+    p_ = block_.get();
+  }
+  void unit(std::uint32_t u) {
+    p_[0] = static_cast<char>(u & 0xFF);
+    p_[1] = static_cast<char>(u >> 8);
+    p_ += 2;
+  }
+  void encode(char32_t c) {
+    if (!utf16_encodable(c)) {
+      encodable_ = false;
+    } else if (c <= 0xFFFF) {
+      unit(c);
+    } else {
+      const std::uint32_t offset = c - 0x10000;
+      unit(0xD800 + (offset >> 10));
+      unit(0xDC00 + (offset & 0x3FF));
+    }
+  }
+
+  Output output_;
+  std::string line_start_ = std::string("\r\0\n\0", 4);
+  std::unique_ptr<char[]> block_;
+  char* p_ = block_.get();
+  bool encodable_ = true;
+};
+
+template <class Sink>
+void put_ascii(Sink& out, std::string_view text) {
+  out.put_units(reinterpret_cast<const unsigned char*>(text.data()), text.size());
 }
 
 // Writes the decimal digits of `z`, with "-" when negative, as ASCII into
@@ -161,83 +388,57 @@ void double_ascii(double d, std::string& out) {
   }
 }
 
-// The string form: between quotation marks, escaping only the quotation mark,
-// the backslash and U+0000..U+001F; every other code point, lone surrogates
-// included, is copied as it is. Written for each unit width of String, so
-// each loop runs over units of one type.
-template <class Unit>
-bool needs_escape(Unit c) {
-  return (c < 0x20) | (c == U'"') | (c == U'\\');
-}
-
-// Whether any code point of `text` needs an escape: a branch-free scan in
-// blocks of a fixed length, which the compiler vectorises, since most strings
-// need none.
-template <class Unit>
-bool any_needs_escape(std::span<const Unit> text) {
-  constexpr std::size_t kBlock = 16;
-  const Unit* p = text.data();
-  const Unit* const end = p + text.size();
-  unsigned any = 0;
-  for (; static_cast<std::size_t>(end - p) >= kBlock; p += kBlock) {
-    for (std::size_t j = 0; j < kBlock; ++j) any |= needs_escape(p[j]);
-    if (any != 0) return true;
-  }
-  for (; p != end; ++p) any |= needs_escape(*p);
-  return any != 0;
-}
-
-template <class Unit>
-void append_string_units(std::u32string& out, std::span<const Unit> text) {
+template <class Sink, class Unit>
+void put_string_units(Sink& out, std::span<const Unit> text) {
   static constexpr char kHexDigits[] = "0123456789abcdef";
-  out.push_back(U'"');
-  if (!any_needs_escape(text)) {
-    append_units(out, text.data(), text.size());
-    out.push_back(U'"');
+  out.put(U'"');
+  if (out.put_plain_units(text)) {
+    out.put(U'"');
     return;
   }
   std::size_t run_start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char32_t c = text[i];
     if (!needs_escape(c)) continue;
-    append_units(out, text.data() + run_start, i - run_start);
+    out.put_units(text.data() + run_start, i - run_start);
     run_start = i + 1;
-    out.push_back(U'\\');
+    out.put(U'\\');
     switch (c) {
       case U'"':
-        out.push_back(U'"');
+        out.put(U'"');
         break;
       case U'\\':
-        out.push_back(U'\\');
+        out.put(U'\\');
         break;
       case U'\b':
-        out.push_back(U'b');
+        out.put(U'b');
         break;
       case U'\t':
-        out.push_back(U't');
+        out.put(U't');
         break;
       case U'\n':
-        out.push_back(U'n');
+        out.put(U'n');
         break;
       case U'\f':
-        out.push_back(U'f');
+        out.put(U'f');
         break;
       case U'\r':
-        out.push_back(U'r');
+        out.put(U'r');
         break;
       default:
-        out.append(U"u00");
-        out.push_back(static_cast<char32_t>(kHexDigits[c >> 4]));
-        out.push_back(static_cast<char32_t>(kHexDigits[c & 0xF]));
+        put_ascii(out, "u00");
+        out.put(static_cast<char32_t>(kHexDigits[c >> 4]));
+        out.put(static_cast<char32_t>(kHexDigits[c & 0xF]));
         break;
     }
   }
-  append_units(out, text.data() + run_start, text.size() - run_start);
-  out.push_back(U'"');
+  out.put_units(text.data() + run_start, text.size() - run_start);
+  out.put(U'"');
 }
 
-void append_string(std::u32string& out, const String& text) {
-  text.visit([&out](auto units) { append_string_units(out, units); });
+template <class Sink>
+void put_string(Sink& out, const String& text) {
+  text.visit([&out](auto units) { put_string_units(out, units); });
 }
 
 // The longest number form of a double ("-2.2250738585072014e-308") and of an
@@ -265,9 +466,10 @@ bool is_filled_container(const Value& value) {
 }
 
 // The length of the text, exact but for string escapes, doubles and small
-// integers: a walk over the tree's nodes (not the characters of its strings),
-// so the text can be reserved once instead of growing by copies.
-std::size_t estimated_length(const Value& root) {
+// integers, with `line_feed_length` units per line feed: a walk over the
+// tree's nodes (not the characters of its strings), so the text can be
+// reserved once instead of growing by copies.
+std::size_t estimated_length(const Value& root, std::size_t line_feed_length) {
   if (!is_filled_container(root)) return estimated_leaf_length(root);
   struct Open {
     const Value* value;
@@ -286,8 +488,8 @@ std::size_t estimated_length(const Value& root) {
     const Open open = stack.back();
     stack.pop_back();
     // Brackets, the closing line, and per child: "," or ": ", line feed, indent.
-    const std::size_t child_line = 2 + kIndentWidth * (open.level + 1);
-    total += 3 + kIndentWidth * open.level;
+    const std::size_t child_line = 1 + line_feed_length + kIndentWidth * (open.level + 1);
+    total += 2 + line_feed_length + kIndentWidth * open.level;
     if (const auto* array = std::get_if<Array>(&open.value->storage())) {
       total += child_line * array->size();
       for (const Value& element : *array) add_child(element, open.level + 1);
@@ -312,10 +514,13 @@ struct OpenContainer {
   std::size_t level;
 };
 
+// Writes the text of a tree into a Sink.
+template <class Sink>
 class Writer {
  public:
-  std::u32string run(const Value& root) {
-    out_.reserve(estimated_length(root));
+  explicit Writer(Sink& out) : out_(out) {}
+
+  void run(const Value& root) {
     write_value(root, 0);
     while (!open_.empty()) {
       OpenContainer& top = open_.back();
@@ -323,7 +528,7 @@ class Writer {
       if (top.next == count) {
         const bool is_array = top.array != nullptr;
         line_break(top.level);
-        out_.push_back(is_array ? U']' : U'}');
+        out_.put(is_array ? U']' : U'}');
         open_.pop_back();
         continue;
       }
@@ -332,36 +537,30 @@ class Writer {
       const Value* child = nullptr;
       if (top.array != nullptr) {
         child = &(*top.array)[index];
-        if (index > 0) out_.push_back(U',');
+        if (index > 0) out_.put(U',');
         line_break(child_level);
       } else {
         const Member& member = top.object->members()[index];
         child = &member.value;
-        if (index > 0) out_.push_back(U',');
+        if (index > 0) out_.put(U',');
         line_break(child_level);
         write_key(member.key);
-        out_.append(U": ");
+        put_ascii(out_, ": ");
       }
       // May push a new container; `top` is not used after this.
       write_value(*child, child_level);
     }
-    return std::move(out_);
   }
 
  private:
-  // A line feed and the indentation of `level`, copied from a run of spaces
-  // that grows to the deepest level met.
-  void line_break(std::size_t level) {
-    const std::size_t width = kIndentWidth * level + 1;
-    if (line_start_.size() < width) line_start_.append(width - line_start_.size(), U' ');
-    out_.append(line_start_.data(), width);
-  }
+  // A line feed and the indentation of `level`.
+  void line_break(std::size_t level) { out_.line_break(kIndentWidth * level); }
 
   // Object keys are strings, integers, doubles or exact decimals (Object
   // refuses any other kind); the exact decimal is the one that fails.
   void write_key(const Value& key) {
     if (const auto* s = std::get_if<String>(&key.storage())) {
-      append_string(out_, *s);
+      put_string(out_, *s);
       return;
     }
     if (const auto* d = std::get_if<double>(&key.storage())) {
@@ -372,9 +571,9 @@ class Writer {
       fail_key_kind(kDecimalName);
     }
     // Number texts hold nothing that needs an escape.
-    out_.push_back(U'"');
-    append_ascii(out_, scratch_);
-    out_.push_back(U'"');
+    out_.put(U'"');
+    put_ascii(out_, scratch_);
+    out_.put(U'"');
   }
 
   // Writes a scalar or an empty container whole; opens a container that holds
@@ -382,31 +581,31 @@ class Writer {
   void write_value(const Value& value, std::size_t level) {
     const Value::Storage& v = value.storage();
     if (const auto* s = std::get_if<String>(&v)) {
-      append_string(out_, *s);
+      put_string(out_, *s);
     } else if (const auto* object = std::get_if<Object>(&v)) {
       if (object->empty()) {
-        out_.append(U"{}");
+        put_ascii(out_, "{}");
       } else {
-        out_.push_back(U'{');
+        out_.put(U'{');
         open_.push_back(OpenContainer{nullptr, object, 0, level});
       }
     } else if (const auto* array = std::get_if<Array>(&v)) {
       if (array->empty()) {
-        out_.append(U"[]");
+        put_ascii(out_, "[]");
       } else {
-        out_.push_back(U'[');
+        out_.put(U'[');
         open_.push_back(OpenContainer{array, nullptr, 0, level});
       }
     } else if (const auto* z = std::get_if<Integer>(&v)) {
       integer_ascii(*z, scratch_);
-      append_ascii(out_, scratch_);
+      put_ascii(out_, scratch_);
     } else if (const auto* d = std::get_if<double>(&v)) {
       double_ascii(*d, scratch_);
-      append_ascii(out_, scratch_);
+      put_ascii(out_, scratch_);
     } else if (const auto* b = std::get_if<bool>(&v)) {
-      append_ascii(out_, *b ? kTrue : kFalse);
+      put_ascii(out_, *b ? kTrue : kFalse);
     } else if (value.is<Null>()) {
-      append_ascii(out_, kNull);
+      put_ascii(out_, kNull);
     } else {
       fail_value_kind(kind_name(value));
     }
@@ -417,14 +616,38 @@ class Writer {
     return value.is<Decimal>() ? kDecimalName : kUndefinedName;
   }
 
-  std::u32string out_;
-  std::u32string line_start_ = U"\n";
+  Sink& out_;
   std::string scratch_;
   std::vector<OpenContainer> open_;
 };
 
 }  // namespace
 
-std::u32string to_json_text(const Value& value) { return Writer().run(value); }
+std::u32string to_json_text(const Value& value) {
+  CodePoints text(estimated_length(value, 1));
+  Writer(text).run(value);
+  return text.take();
+}
+
+std::optional<std::string> manifest_bytes(const Value& value) {
+  std::string bytes;
+  bytes.reserve(2 + 2 * estimated_length(value, 2));
+  FileBytes file([&bytes](std::string_view chunk) { bytes.append(chunk); });
+  Writer(file).run(value);
+  if (!file.finish()) return std::nullopt;
+  return bytes;
+}
+
+bool check_json_text(const Value& value) {
+  Encodability check;
+  Writer(check).run(value);
+  return check.encodable();
+}
+
+void write_manifest_bytes(const Value& value, const std::function<void(std::string_view)>& write) {
+  FileBytes file(std::cref(write));
+  Writer(file).run(value);
+  file.finish();
+}
 
 }  // namespace um

@@ -9,10 +9,13 @@
 #include "value.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <new>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -21,65 +24,151 @@ namespace um {
 
 namespace {
 
-// Appends `run` to `units`, each code point as one unit; every code point
-// fits the unit type.
-template <class Units>
-void append_units(Units& units, std::u32string_view run) {
-  using Unit = typename Units::value_type;
-  const std::size_t old_size = units.size();
-  units.resize(old_size + run.size());
-  Unit* const out = units.data() + old_size;
-  for (std::size_t i = 0; i < run.size(); ++i) out[i] = static_cast<Unit>(run[i]);
+// The loops over a run work in blocks of a fixed length, which the compiler
+// vectorises, and finish unit by unit.
+constexpr std::size_t kBlock = 16;
+
+// All the bits that any code point of `run` has.
+char32_t all_bits(std::u32string_view run) {
+  const char32_t* p = run.data();
+  std::size_t n = run.size();
+  char32_t all = 0;
+  for (; n >= kBlock; n -= kBlock, p += kBlock) {
+    for (std::size_t j = 0; j < kBlock; ++j) all |= p[j];
+  }
+  for (; n > 0; --n, ++p) all |= *p;
+  return all;
 }
 
-// The same code points in a wider unit type.
+// Writes the code points of `run` as units of type Unit, each fitting it.
+template <class Unit>
+void put_units(unsigned char* to, std::u32string_view run) {
+  Unit* __restrict out = reinterpret_cast<Unit*>(to);
+  const char32_t* __restrict in = run.data();
+  std::size_t n = run.size();
+  for (; n >= kBlock; n -= kBlock, in += kBlock, out += kBlock) {
+    for (std::size_t j = 0; j < kBlock; ++j) out[j] = static_cast<Unit>(in[j]);
+  }
+  for (; n > 0; --n) *out++ = static_cast<Unit>(*in++);
+}
+
+// Writes the code points of `run` as one-byte units as far as they fit, and
+// tells whether every one did (else the units written are to be written
+// again wider).
+bool put_narrow_units(unsigned char* to, std::u32string_view run) {
+  unsigned char* __restrict out = to;
+  const char32_t* __restrict in = run.data();
+  std::size_t n = run.size();
+  char32_t all = 0;
+  for (; n >= kBlock; n -= kBlock, in += kBlock, out += kBlock) {
+    for (std::size_t j = 0; j < kBlock; ++j) {
+      all |= in[j];
+      out[j] = static_cast<unsigned char>(in[j]);
+    }
+  }
+  for (; n > 0; --n) {
+    all |= *in;
+    *out++ = static_cast<unsigned char>(*in++);
+  }
+  return all <= 0xFF;
+}
+
+// Writes `units` as units of type Wide, from the last to the first, so that
+// `to` may be where they are (widening in place).
 template <class Wide, class Unit>
-Wide widened(std::span<const Unit> units) {
-  Wide wide(units.size(), 0);
-  for (std::size_t i = 0; i < units.size(); ++i)
-    wide[i] = static_cast<typename Wide::value_type>(units[i]);
-  return wide;
+void widen_units(unsigned char* to, std::span<const Unit> units) {
+  Wide* const out = reinterpret_cast<Wide*>(to);
+  for (std::size_t i = units.size(); i > 0; --i) out[i - 1] = static_cast<Wide>(units[i - 1]);
 }
 
-constexpr std::uint64_t kFnvOffsetBasis = 0xCBF29CE484222325ULL;
-constexpr std::uint64_t kFnvPrime = 0x100000001B3ULL;
 
 }  // namespace
 
+String::String(const String& other) : size_(other.size_), width_(other.width_) {
+  const std::size_t used = size_ * width_;
+  if (used > kInPlace) {
+    heap_ = Heap{new unsigned char[used], used};
+    on_heap_ = 1;
+  }
+  std::memcpy(bytes(), other.bytes(), used);
+}
+
+
+String& String::operator=(const String& other) {
+  if (this != &other) *this = String(other);
+  return *this;
+}
+
+
+void String::reserve(std::size_t size, unsigned width) {
+  const std::size_t needed = size * width;
+  unsigned char* to = bytes();
+  unsigned char* fresh = nullptr;
+  std::size_t fresh_capacity = 0;
+  if (needed > capacity()) {
+    // Growing by at least half, so that appending run by run stays linear.
+    fresh_capacity = std::max(needed, capacity() + capacity() / 2);
+    fresh = new unsigned char[fresh_capacity];
+    to = fresh;
+  }
+  if (width == width_) {
+    std::memcpy(to, bytes(), size_ * width_);
+  } else if (width == 2) {
+    visit([to](auto units) { widen_units<char16_t>(to, units); });
+  } else {
+    visit([to](auto units) { widen_units<char32_t>(to, units); });
+  }
+  width_ = width;
+  if (fresh != nullptr) {
+    release();
+    heap_ = Heap{fresh, fresh_capacity};
+    on_heap_ = 1;
+  }
+}
+
 void String::append(std::u32string_view run) {
-  // Or-ing the code points keeps every bit any of them has, so the result is
-  // at most 0xFF (or 0xFFFF) exactly when each of them is.
-  char32_t all = 0;
-  for (const char32_t c : run) all |= c;
-  const std::size_t width = all <= 0xFF ? 0 : all <= 0xFFFF ? 1 : 2;
-  if (width > units_.index()) {
-    if (width == 1) {
-      units_ = visit([](auto units) { return widened<std::u16string>(units); });
-    } else {
-      units_ = visit([](auto units) { return widened<std::u32string>(units); });
+  if (run.empty()) return;
+  const std::size_t size = size_ + run.size();
+  // Most text fits one byte per unit: it is narrowed while its bits are
+  // gathered, and written again wider only when a code point did not fit.
+  if (width_ == 1) {
+    if (size > capacity()) reserve(size, 1);
+    if (put_narrow_units(bytes() + size_, run)) {
+      size_ = size;
+      return;
     }
   }
-  std::visit([run](auto& units) { append_units(units, run); }, units_);
+  // Or-ing the code points keeps every bit any of them has, so the result is
+  // at most 0xFF (or 0xFFFF) exactly when each of them is.
+  const char32_t all = all_bits(run);
+  const unsigned needed_width = all <= 0xFF ? 1 : all <= 0xFFFF ? 2 : 4;
+  const unsigned width = std::max(static_cast<unsigned>(width_), needed_width);
+  if (width != width_ || size * width > capacity()) reserve(size, width);
+  unsigned char* const end = bytes() + size_ * width;
+  if (width == 1) {
+    put_units<unsigned char>(end, run);
+  } else if (width == 2) {
+    put_units<char16_t>(end, run);
+  } else {
+    put_units<char32_t>(end, run);
+  }
+  size_ += run.size();
 }
 
 std::u32string String::to_u32string() const {
   return visit([](auto units) { return std::u32string(units.begin(), units.end()); });
 }
 
+// Equal strings have equal widths, each being the narrowest that fits, and
+// so equal unit bytes: both are taken over the bytes.
 std::size_t String::hash() const {
-  // FNV-1a over the code points, so the width does not enter the hash.
-  return visit([](auto units) {
-    std::uint64_t hash = kFnvOffsetBasis;
-    for (const auto unit : units) hash = (hash ^ static_cast<std::uint64_t>(unit)) * kFnvPrime;
-    return static_cast<std::size_t>(hash);
-  });
+  return std::hash<std::string_view>()(
+      std::string_view(reinterpret_cast<const char*>(bytes()), size_ * width_));
 }
 
 bool operator==(const String& a, const String& b) {
-  if (a.size() != b.size()) return false;
-  return a.visit([&b](auto x) {
-    return b.visit([x](auto y) { return std::equal(x.begin(), x.end(), y.begin()); });
-  });
+  return a.size_ == b.size_ && a.width_ == b.width_ &&
+         std::memcmp(a.bytes(), b.bytes(), a.size_ * a.width_) == 0;
 }
 
 namespace {
@@ -222,69 +311,109 @@ bool same_key(const Value& a, const Value& b) {
   return key_identity(a) == key_identity(b);
 }
 
+// The 32 bits of a key's hash that its slot holds.
+std::uint32_t slot_hash(const Value& key) {
+  const std::uint64_t hash = key_hash(key);
+  return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+}
+
 // Spreads a hash over the slot table (Fibonacci hashing).
-std::size_t home_slot(std::size_t hash, std::size_t slot_count) {
+std::size_t home_slot(std::uint32_t hash, std::size_t slot_count) {
   constexpr std::uint64_t kGolden = 0x9E3779B97F4A7C15ULL;
   const std::uint64_t mixed = static_cast<std::uint64_t>(hash) * kGolden;
   return static_cast<std::size_t>(mixed >> 32) & (slot_count - 1);
 }
 
 // A slot holds the member's position plus one in its low half (0: empty) and
-// the low half of the key's hash in its high half, so that most keys that
-// differ are told apart without touching the member. (Positions fit the low
-// half: 2^32 members would take hundreds of gigabytes.)
+// the key's slot hash in its high half, so that most keys that differ are
+// told apart without touching the member. (Positions fit the low half: 2^32
+// members would take hundreds of gigabytes.)
 constexpr std::uint64_t kPositionMask = 0xFFFFFFFFULL;
+constexpr std::size_t kFewestSlots = 8;
 
-std::uint64_t slot_entry(std::size_t position, std::size_t hash) {
+std::uint64_t slot_entry(std::size_t position, std::uint32_t hash) {
   return (static_cast<std::uint64_t>(hash) << 32) | (static_cast<std::uint64_t>(position) + 1);
 }
+std::uint32_t hash_of_entry(std::uint64_t entry) { return static_cast<std::uint32_t>(entry >> 32); }
 
 }  // namespace
 
+Object::Object(const Object& other) {
+  reserve(other.size());
+  for (const Member& member : other.members()) set(member.key, member.value);
+}
+
+Object& Object::operator=(const Object& other) {
+  if (this != &other) *this = Object(other);
+  return *this;
+}
+
 // The slot that holds the member with `key`, or the empty slot where it would go.
-std::size_t Object::slot_of(const Value& key, std::size_t hash) const {
-  const std::size_t mask = slots_.size() - 1;
-  const std::uint64_t tag = slot_entry(0, hash) & ~kPositionMask;
-  for (std::size_t slot = home_slot(hash, slots_.size());; slot = (slot + 1) & mask) {
-    const std::uint64_t entry = slots_[slot];
+std::size_t Object::slot_of(const Value& key, std::uint32_t hash) const {
+  const Body& b = *body_;
+  const std::uint64_t* const slots = b.slots();
+  const std::size_t mask = b.slot_count - 1;
+  for (std::size_t slot = home_slot(hash, b.slot_count);; slot = (slot + 1) & mask) {
+    const std::uint64_t entry = slots[slot];
     if (entry == 0) return slot;
-    if ((entry & ~kPositionMask) == tag && same_key(members_[(entry & kPositionMask) - 1].key, key)) return slot;
+    if (hash_of_entry(entry) == hash && same_key(b.members[(entry & kPositionMask) - 1].key, key)) return slot;
   }
 }
 
-void Object::grow_index() {
-  const std::size_t slot_count = slots_.empty() ? 8 : 2 * slots_.size();
-  slots_.assign(slot_count, 0);
-  const std::size_t mask = slot_count - 1;
-  for (std::size_t i = 0; i < members_.size(); ++i) {
-    std::size_t slot = home_slot(hashes_[i], slot_count);
-    while (slots_[slot] != 0) slot = (slot + 1) & mask;
-    slots_[slot] = slot_entry(i, hashes_[i]);
-  }
+void Object::FreeBody::operator()(Body* body) const {
+  body->~Body();
+  ::operator delete(body);
 }
 
-void Object::set(Value key, Value value) {
-  if (2 * (members_.size() + 1) > slots_.size()) grow_index();
-  const std::size_t hash = key_hash(key);
+// A new block with `slot_count` slots, taking over the members and placing
+// them in the slots again.
+void Object::resize_index(std::size_t slot_count) {
+  static_assert(sizeof(Body) % alignof(std::uint64_t) == 0);
+  void* const block = ::operator new(sizeof(Body) + slot_count * sizeof(std::uint64_t));
+  std::unique_ptr<Body, FreeBody> fresh(new (block) Body{{}, slot_count});
+  std::uint64_t* const slots = fresh->slots();
+  std::fill_n(slots, slot_count, 0);
+  if (body_) {
+    fresh->members = std::move(body_->members);
+    const std::size_t mask = slot_count - 1;
+    for (std::size_t i = 0; i < body_->slot_count; ++i) {
+      const std::uint64_t entry = body_->slots()[i];
+      if (entry == 0) continue;
+      std::size_t slot = home_slot(hash_of_entry(entry), slot_count);
+      while (slots[slot] != 0) slot = (slot + 1) & mask;
+      slots[slot] = entry;
+    }
+  }
+  body_ = std::move(fresh);
+}
+
+void Object::set(Value&& key, Value&& value) {
+  if (!body_ || 2 * (size() + 1) > body_->slot_count)
+    resize_index(body_ ? 2 * body_->slot_count : kFewestSlots);
+  Body& b = *body_;
+  const std::uint32_t hash = slot_hash(key);
   const std::size_t slot = slot_of(key, hash);
-  if (slots_[slot] != 0) {
-    members_[(slots_[slot] & kPositionMask) - 1].value = std::move(value);
+  std::uint64_t& entry = b.slots()[slot];
+  if (entry != 0) {
+    b.members[(entry & kPositionMask) - 1].value = std::move(value);
     return;
   }
-  slots_[slot] = slot_entry(members_.size(), hash);
-  members_.push_back(Member{std::move(key), std::move(value)});
-  hashes_.push_back(hash);
+  entry = slot_entry(b.members.size(), hash);
+  b.members.emplace_back(std::move(key), std::move(value));
 }
 
+void Object::set(const Value& key, const Value& value) { set(Value(key), Value(value)); }
+
 void Object::reserve(std::size_t count) {
-  members_.reserve(count);
-  hashes_.reserve(count);
+  if (count == 0) return;
+  if (!body_ || 2 * count > body_->slot_count) resize_index(std::max(kFewestSlots, std::bit_ceil(2 * count)));
+  body_->members.reserve(count);
 }
 
 const Value* Object::find(const Value& key) const {
-  if (members_.empty()) return nullptr;
-  const std::uint64_t entry = slots_[slot_of(key, key_hash(key))];
-  return entry == 0 ? nullptr : &members_[(entry & kPositionMask) - 1].value;
+  if (empty()) return nullptr;
+  const std::uint64_t entry = body_->slots()[slot_of(key, slot_hash(key))];
+  return entry == 0 ? nullptr : &body_->members[(entry & kPositionMask) - 1].value;
 }
 
 Value* Object::find(const Value& key) {
@@ -390,7 +519,9 @@ Value& Value::operator=(const Value& other) {
 bool Object::operator==(const Object& other) const {
   if (size() != other.size()) return false;
   for (std::size_t i = 0; i < size(); ++i) {
-    if (!(members_[i].key == other.members_[i].key) || !same_tree(members_[i].value, other.members_[i].value)) {
+    const Member& m = members()[i];
+    const Member& n = other.members()[i];
+    if (!(m.key == n.key) || !same_tree(m.value, n.value)) {
       return false;
     }
   }

@@ -7,9 +7,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -43,7 +46,7 @@ using Integer = mpz_class;
 /// point when every one is at most U+00FF, two when every one is at most
 /// U+FFFF (a surrogate is one unit, never paired with another), else four.
 /// Descriptor text is mostly ASCII, so strings take a quarter of the room of
-/// UTF-32, and the one-byte form holds up to 15 code points without
+/// UTF-32, and up to 16 bytes of units are held in place, without
 /// allocating. Appending widens the units when a code point needs it; nothing
 /// narrows them, so the width is always the narrowest that fits.
 class String {
@@ -52,13 +55,18 @@ class String {
   String(std::u32string_view text) { append(text); }
   String(const char32_t* text) : String(std::u32string_view(text)) {}
   String(const std::u32string& text) : String(std::u32string_view(text)) {}
+  String(const String& other);
+  String(String&& other) noexcept;
+  String& operator=(const String& other);
+  String& operator=(String&& other) noexcept;
+  ~String() { release(); }
 
   /// Appends code points, widening the units first if one needs it.
   void append(std::u32string_view run);
   void push_back(char32_t c) { append(std::u32string_view(&c, 1)); }
 
   /// The number of code points.
-  std::size_t size() const;
+  std::size_t size() const { return size_; }
   char32_t operator[](std::size_t i) const;
   std::u32string to_u32string() const;
 
@@ -67,32 +75,100 @@ class String {
   /// stay tight for each width.
   template <class Visitor>
   decltype(auto) visit(Visitor&& visitor) const {
-    if (const auto* narrow = std::get_if<std::string>(&units_)) {
-      return visitor(std::span<const unsigned char>(
-          reinterpret_cast<const unsigned char*>(narrow->data()), narrow->size()));
-    }
-    if (const auto* middle = std::get_if<std::u16string>(&units_)) {
-      return visitor(std::span<const char16_t>(*middle));
-    }
-    return visitor(std::span<const char32_t>(std::get<std::u32string>(units_)));
+    const unsigned char* const units = bytes();
+    if (width_ == 1) return visitor(std::span<const unsigned char>(units, size_));
+    if (width_ == 2) return visitor(std::span<const char16_t>(reinterpret_cast<const char16_t*>(units), size_));
+    return visitor(std::span<const char32_t>(reinterpret_cast<const char32_t*>(units), size_));
   }
 
-  /// A hash of the code points, the same for equal strings of any width.
+  /// A hash of the code points: equal strings hash alike.
   std::size_t hash() const;
 
   /// Equal when the code points are equal, whatever the widths.
   friend bool operator==(const String& a, const String& b);
 
  private:
-  std::variant<std::string, std::u16string, std::u32string> units_;
+  static constexpr std::size_t kInPlace = 16;  // bytes of units held without allocating
+  struct Heap {
+    unsigned char* units;
+    std::size_t capacity;  // in bytes
+  };
+
+  const unsigned char* bytes() const { return on_heap_ ? heap_.units : in_place_; }
+  unsigned char* bytes() { return on_heap_ ? heap_.units : in_place_; }
+  std::size_t capacity() const { return on_heap_ ? heap_.capacity : kInPlace; }
+  // Room for `size` units of `width` bytes, the units held converted to it;
+  // for a wider width or more room than the units have.
+  void reserve(std::size_t size, unsigned width);
+  void release();
+  // Takes the units of `other`, leaving it empty; this holds none.
+  void take(String& other);
+
+  union {
+    unsigned char in_place_[kInPlace] = {};
+    Heap heap_;
+  };
+  std::uint64_t size_ : 56 = 0;
+  std::uint64_t width_ : 7 = 1;  // bytes per unit: 1, 2 or 4
+  std::uint64_t on_heap_ : 1 = 0;
 };
 
-inline std::size_t String::size() const {
-  return visit([](auto units) { return units.size(); });
+// Moves and releases are inline: the reader moves every string it reads.
+inline String::String(String&& other) noexcept { take(other); }
+
+inline String& String::operator=(String&& other) noexcept {
+  if (this != &other) {
+    release();
+    take(other);
+  }
+  return *this;
 }
+
+inline void String::take(String& other) {
+  size_ = other.size_;
+  width_ = other.width_;
+  on_heap_ = other.on_heap_;
+  if (on_heap_) {
+    heap_ = other.heap_;
+  } else {
+    std::memcpy(in_place_, other.in_place_, kInPlace);
+  }
+  other.size_ = 0;
+  other.width_ = 1;
+  other.on_heap_ = 0;
+}
+
+inline void String::release() {
+  if (on_heap_) delete[] heap_.units;
+  on_heap_ = 0;
+}
+
 inline char32_t String::operator[](std::size_t i) const {
   return visit([i](auto units) { return static_cast<char32_t>(units[i]); });
 }
+
+/// A kind held out of line, so that a large kind that descriptors rarely hold
+/// does not widen every Value. Copies copy the held value.
+template <class T>
+class Boxed {
+ public:
+  Boxed(T value) : held_(std::make_unique<T>(std::move(value))) {}
+  Boxed(const Boxed& other) : held_(std::make_unique<T>(*other.held_)) {}
+  Boxed(Boxed&&) noexcept = default;
+  Boxed& operator=(const Boxed& other) {
+    held_ = std::make_unique<T>(*other.held_);
+    return *this;
+  }
+  Boxed& operator=(Boxed&&) noexcept = default;
+  ~Boxed() = default;
+
+  const T& get() const { return *held_; }
+  T& get() { return *held_; }
+  bool operator==(const Boxed& other) const { return *held_ == *other.held_; }
+
+ private:
+  std::unique_ptr<T> held_;
+};
 
 class Value;
 struct Member;
@@ -104,39 +180,60 @@ using Array = std::vector<Value>;
 /// a number).
 class Object {
  public:
+  Object() = default;
+  Object(const Object& other);
+  Object(Object&&) noexcept = default;
+  Object& operator=(const Object& other);
+  Object& operator=(Object&&) noexcept = default;
+  ~Object() = default;
+
   /// Sets `key` to `value`. A new key is appended; a repeated key keeps its
   /// place and its first key form and takes the new value. Constant time.
-  void set(Value key, Value value);
+  /// The first form moves from both; the second copies them.
+  void set(Value&& key, Value&& value);
+  void set(const Value& key, const Value& value);
 
   /// The member whose key is the same key as `key`, or nullptr.
   const Value* find(const Value& key) const;
   Value* find(const Value& key);
 
-  /// Room for `count` members, so a reader that knows the count allocates once.
+  /// Room for `count` members and their index, so a reader that knows the
+  /// count allocates once for each.
   void reserve(std::size_t count);
 
-  const std::vector<Member>& members() const { return members_; }
+  const std::vector<Member>& members() const;
   std::size_t size() const;
   bool empty() const;
   bool operator==(const Object& other) const;
 
  private:
   // Open-addressing index over the members: each slot holds a member's
-  // position plus one (0 for an empty slot) and part of its key's hash; the
-  // slot count is a power of two at least twice the member count. Each
-  // member's key hash is kept so that growing the index never hashes a key
-  // again.
-  std::size_t slot_of(const Value& key, std::size_t hash) const;
-  void grow_index();
+  // position plus one (0 for an empty slot) and 32 bits of its key's hash,
+  // which also place it, so that rebuilding the index for more slots never
+  // hashes a key again. The slot count is a power of two at least twice the
+  // member count.
+  //
+  // The members' vector and the index slots share one block on the heap (the
+  // slots right after the Body), made by the first member or reservation, so
+  // that an Object (and so every Value) is one pointer.
+  struct Body {
+    std::vector<Member> members;
+    std::size_t slot_count = 0;
+    std::uint64_t* slots() { return reinterpret_cast<std::uint64_t*>(this + 1); }
+    const std::uint64_t* slots() const { return reinterpret_cast<const std::uint64_t*>(this + 1); }
+  };
+  struct FreeBody {
+    void operator()(Body* body) const;
+  };
+  std::size_t slot_of(const Value& key, std::uint32_t hash) const;
+  void resize_index(std::size_t slot_count);
 
-  std::vector<Member> members_;
-  std::vector<std::size_t> hashes_;
-  std::vector<std::uint64_t> slots_;
+  std::unique_ptr<Body, FreeBody> body_;
 };
 
 class Value {
  public:
-  using Storage = std::variant<Null, bool, Integer, double, Decimal, String, Array, Object, Undefined>;
+  using Storage = std::variant<Null, bool, Integer, double, Boxed<Decimal>, String, Array, Object, Undefined>;
 
   Value() = default;
   /// Copies the whole tree, without recursion: trees of any depth copy
@@ -160,11 +257,11 @@ class Value {
   Value(Undefined v);
 
   template <class T>
-  bool is() const { return std::holds_alternative<T>(storage_); }
+  bool is() const { return std::holds_alternative<Stored<T>>(storage_); }
   template <class T>
-  const T& as() const { return std::get<T>(storage_); }
+  const T& as() const { return unbox(std::get<Stored<T>>(storage_)); }
   template <class T>
-  T& as() { return std::get<T>(storage_); }
+  T& as() { return unbox(std::get<Stored<T>>(storage_)); }
 
   const Storage& storage() const { return storage_; }
   Storage& storage() { return storage_; }
@@ -174,6 +271,16 @@ class Value {
   bool operator==(const Value& other) const;
 
  private:
+  // The alternative of Storage that holds a T: the exact decimal is boxed.
+  template <class T>
+  using Stored = std::conditional_t<std::is_same_v<T, Decimal>, Boxed<Decimal>, T>;
+  template <class T>
+  static T& unbox(T& held) { return held; }
+  template <class T>
+  static const T& unbox(const T& held) { return held; }
+  static Decimal& unbox(Boxed<Decimal>& held) { return held.get(); }
+  static const Decimal& unbox(const Boxed<Decimal>& held) { return held.get(); }
+
   Storage storage_;
 };
 
@@ -185,13 +292,15 @@ struct Member {
 
 // Defined here, where Member is complete (clang insists): building the
 // storage may need to destroy an Object, whose members are Members.
-inline std::size_t Object::size() const { return members_.size(); }
-inline bool Object::empty() const { return members_.empty(); }
+inline const std::vector<Member> kNoMembers;
+inline const std::vector<Member>& Object::members() const { return body_ ? body_->members : kNoMembers; }
+inline std::size_t Object::size() const { return members().size(); }
+inline bool Object::empty() const { return members().empty(); }
 inline Value::Value(Null v) : storage_(v) {}
 inline Value::Value(bool v) : storage_(v) {}
 inline Value::Value(Integer v) : storage_(std::move(v)) {}
 inline Value::Value(double v) : storage_(v) {}
-inline Value::Value(Decimal v) : storage_(std::move(v)) {}
+inline Value::Value(Decimal v) : storage_(Boxed<Decimal>(std::move(v))) {}
 inline Value::Value(String v) : storage_(std::move(v)) {}
 inline Value::Value(const char32_t* v) : storage_(String(v)) {}
 inline Value::Value(const std::u32string& v) : storage_(String(v)) {}

@@ -151,6 +151,11 @@ class Reader {
   void skip_space() {
     // Most tokens follow each other directly or after one blank.
     if (pos_ < text_.size() && text_[pos_] > U' ' && text_[pos_] != U'/') return;
+    if (pos_ + 1 < text_.size() && text_[pos_] == U' ' && text_[pos_ + 1] > U' ' &&
+        text_[pos_ + 1] != U'/') {
+      ++pos_;
+      return;
+    }
     skip_space_and_comments();
   }
 
@@ -202,8 +207,8 @@ class Reader {
           if (at_end()) fail(message::kUnexpectedEnd);
           char32_t c = peek();
           if (c != U'{' && c != U'[') {
-            if (slot == Slot::Top) return read_scalar(c, false);
-            values_.push_back(read_scalar(c, slot == Slot::Key));
+            push_scalar(c, slot == Slot::Key);
+            if (slot == Slot::Top) return pop_value();
             step = Step::Completed;
             break;
           }
@@ -279,34 +284,43 @@ class Reader {
     Frame frame = frames_.back();
     frames_.pop_back();
     auto first = values_.begin() + static_cast<std::ptrdiff_t>(frame.start);
-    Value value;
     if (frame.is_object) {
       Object object;
       object.reserve((values_.size() - frame.start) / 2);
       for (auto it = first; it != values_.end(); it += 2)
         object.set(std::move(*it), std::move(*(it + 1)));
-      value = Value(std::move(object));
+      values_.erase(first, values_.end());
+      values_.emplace_back(std::move(object));
     } else {
-      value = Value(Array(std::make_move_iterator(first), std::make_move_iterator(values_.end())));
+      Array array(std::make_move_iterator(first), std::make_move_iterator(values_.end()));
+      values_.erase(first, values_.end());
+      values_.emplace_back(std::move(array));
     }
-    values_.erase(first, values_.end());
     slot = frame.slot;
     if (slot == Slot::Top) {
-      top_ = std::move(value);
+      top_ = pop_value();
       return &top_;
     }
-    values_.push_back(std::move(value));
     return nullptr;
   }
 
-  Value read_scalar(char32_t c, bool key_slot) {
+  // Reads a scalar onto the value stack.
+  void push_scalar(char32_t c, bool key_slot) {
     if (c == U'"' || c == U'\'') return read_string();
-    if (c == U'.' || c == U'+' || c == U'-' || is_value_digit(c)) return read_number();
-    if (is_word_start(c)) return read_word(key_slot);
+    if (c == U'.' || c == U'+' || c == U'-' || is_value_digit(c)) return values_.push_back(read_number());
+    if (is_word_start(c)) return values_.push_back(read_word(key_slot));
     fail(cannot_decode_value_message(c));
   }
 
-  Value read_string() {
+  Value pop_value() {
+    Value value = std::move(values_.back());
+    values_.pop_back();
+    return value;
+  }
+
+  // Reads a string onto the value stack (as a String, so that no Value is
+  // built only to be moved there).
+  void read_string() {
     const std::size_t n = text_.size();
     const char32_t quote = text_[pos_++];
     String out;
@@ -316,7 +330,8 @@ class Reader {
         std::size_t run = pos_;
         while (run < n) {
           char32_t c = text_[run];
-          if (c == quote || c == U'\\' || c == U'\n' || c == U'\r') break;
+          // Every character that ends the run is at most the backslash.
+          if (c <= U'\\' && (c == quote || c == U'\\' || c == U'\n' || c == U'\r')) break;
           ++run;
         }
         out.append(text_.substr(pos_, run - pos_));
@@ -328,7 +343,8 @@ class Reader {
         fail(message::kLoneHighSurrogate);
       if (c == quote) {
         ++pos_;
-        return Value(std::move(out));
+        values_.emplace_back(std::move(out));
+        return;
       }
       if (c == U'\n' || c == U'\r') {
         fail(message::kLineTerminatorInString,

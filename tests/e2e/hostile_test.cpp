@@ -126,7 +126,10 @@ TEST(Hostile, NamesThatAreNotUtf8KeepTheirBytesOnTheConsole) {
   EXPECT_EQ(r.out.substr(0, 20), "../../../\xff\xfe.uplugin\n");
   // UTF-16 cannot hold such a name: the manifest is opened, then refused.
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(starts_with(e2e::last_line(r.err), "UnicodeEncodeError: ")) << r.err;
+  EXPECT_EQ(e2e::last_line(r.err),
+            "UnicodeEncodeError: 'utf-16' codec can't encode character '\\udcff' in position 51: "
+            "surrogates not allowed")
+      << r.err;
   EXPECT_EQ(fs::file_size(dir.path() / "new.upluginmanifest"), 0u);
 }
 

@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "failure.hpp"
+#include "manifest_file.hpp"
 #include "unicode.hpp"
 
 namespace um {
@@ -37,17 +39,47 @@ Value entry(const char32_t* file, Value descriptor) {
 }
 Value manifest(Array entries) { return object({{Value(U"Contents"), Value(std::move(entries))}}); }
 
-// The text as UTF-8, for readable comparisons.
-std::string text_of(const Value& value) { return to_utf8(to_json_text(value)); }
-
-// The failure's kind and message, or "no failure".
-std::string failure_of(const Value& value) {
+// The manifest's file form written straight from `value` is the encoding of
+// its text `text`, or nothing where that encoding fails; the check tells
+// which, and the chunks written after it make up the same bytes.
+void expect_same_file_bytes(const Value& value, const std::u32string& text) {
+  std::optional<std::string> encoded;
   try {
-    to_json_text(value);
-  } catch (const Failure& failure) {
-    return failure.kind() + ": " + failure.message();
+    encoded = manifest_file_bytes(text);
+  } catch (const Failure&) {
   }
-  return "no failure";
+  EXPECT_EQ(manifest_bytes(value), encoded) << to_utf8(text);
+  EXPECT_EQ(check_json_text(value), encoded.has_value()) << to_utf8(text);
+  if (encoded) {
+    std::string chunks;
+    write_manifest_bytes(value, [&chunks](std::string_view chunk) { chunks += chunk; });
+    EXPECT_EQ(chunks, *encoded) << to_utf8(text);
+  }
+}
+
+// The text as UTF-8, for readable comparisons. Every text checked here is
+// also checked against the manifest's direct file form.
+std::string text_of(const Value& value) {
+  const std::u32string text = to_json_text(value);
+  expect_same_file_bytes(value, text);
+  return to_utf8(text);
+}
+
+// The failure's kind and message, or "no failure"; the manifest's direct file
+// form and the check before it must fail in the same way.
+std::string failure_of(const Value& value) {
+  auto failure_in = [&value](auto make) -> std::string {
+    try {
+      make(value);
+    } catch (const Failure& failure) {
+      return failure.kind() + ": " + failure.message();
+    }
+    return "no failure";
+  };
+  const std::string failure = failure_in([](const Value& v) { to_json_text(v); });
+  EXPECT_EQ(failure_in([](const Value& v) { manifest_bytes(v); }), failure);
+  EXPECT_EQ(failure_in([](const Value& v) { check_json_text(v); }), failure);
+  return failure;
 }
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -114,6 +146,7 @@ TEST(JsonTextLayout, WorkedExample) {
       "}";
   const std::u32string text = to_json_text(record);
   EXPECT_EQ(to_utf8(text), expected);
+  expect_same_file_bytes(record, text);
   EXPECT_EQ(text.size(), 805u);
   EXPECT_EQ(std::count(text.begin(), text.end(), U'\n'), 36);
 }
@@ -188,6 +221,7 @@ TEST(JsonTextLayout, VeryDeepTreeIsWrittenWhole) {
     }
   }
   const std::u32string text = to_json_text(tree);
+  expect_same_file_bytes(tree, text);
   const std::u32string innermost = U"\n" + std::u32string(2 * kDepth, U' ') + U"0\n";
   EXPECT_NE(text.find(innermost), std::u32string::npos);
   EXPECT_EQ(std::count(text.begin(), text.end(), U'\n'), 2 * kDepth);
@@ -227,6 +261,7 @@ TEST(JsonTextStrings, EscapesOnlyQuoteBackslashAndControls) {
   };
   for (const auto& [raw, escaped] : cases) {
     EXPECT_EQ(to_json_text(Value(raw)), U"\"" + escaped + U"\"") << to_utf8(escaped);
+    expect_same_file_bytes(Value(raw), U"\"" + escaped + U"\"");
   }
 }
 

@@ -55,6 +55,11 @@ const std::vector<std::u32string> kWidthTexts = {
     U"\U00010000",
     U"\U0010FFFF",
     std::u32string{U'a', 0xDC80, 0x10FFFF, 0xFF, 0},
+    // Widened past the 16 bytes held in place, and widened when already past them.
+    U"TwelveLetter\u0100",
+    U"SeventeenLetters.\u20ac",
+    U"\u0100\u0101\u0102\u0103\u0104\u0105\u0106\u0107\U0001F600",
+    std::u32string(40, U'x') + U"\U0010FFFF" + std::u32string(40, U'y'),
 };
 
 TEST(StringUnits, HoldEveryCodePointExactly) {
@@ -82,6 +87,24 @@ TEST(StringUnits, AppendingInPiecesEqualsBuildingWhole) {
         EXPECT_EQ(built->hash(), whole.hash()) << split;
       }
     }
+  }
+}
+
+TEST(StringUnits, CopiesAndMovesKeepTheCodePoints) {
+  for (const std::u32string& text : kWidthTexts) {
+    const String original(text);
+    String copy(original);
+    String assigned(U"previous text, longer than what is held in place");
+    assigned = copy;
+    String moved(std::move(copy));
+    String move_assigned(U"x");
+    move_assigned = std::move(assigned);
+    const std::vector<const String*> holders = {&original, &moved, &move_assigned};
+    for (const String* s : holders) EXPECT_EQ(s->to_u32string(), text);
+    // What is left behind is empty and still usable.
+    EXPECT_EQ(copy.size(), 0u);
+    copy.append(U"again");
+    EXPECT_EQ(copy, String(U"again"));
   }
 }
 
