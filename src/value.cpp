@@ -399,7 +399,8 @@ void Object::set(Value&& key, Value&& value) {
     return;
   }
   entry = slot_entry(b.members.size(), hash);
-  b.members.emplace_back(std::move(key), std::move(value));
+  // Member is an aggregate, which clang 14 cannot build from parentheses.
+  b.members.push_back(Member{std::move(key), std::move(value)});
 }
 
 void Object::set(const Value& key, const Value& value) { set(Value(key), Value(value)); }
