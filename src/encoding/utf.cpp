@@ -3,6 +3,7 @@
 // time while they can, since descriptor text is mostly ASCII.
 #include "encoding/utf.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -81,28 +82,20 @@ Utf8Step utf8_step(std::string_view bytes, std::size_t i) {
   return step;
 }
 
-}  // namespace
-
-std::u32string decode_ascii(std::string_view bytes) {
-  // The check comes first, as its own scan, so that the widening below is a
-  // plain loop without an exit the compiler could not vectorize.
+void check_ascii(std::string_view bytes) {
   const std::size_t n = bytes.size();
   std::size_t i = 0;
   while (i + 8 <= n && eight_ascii(bytes.data() + i)) i += 8;
   while (i < n && byte_at(bytes, i) < 0x80) ++i;
   if (i < n) throw decode_failure(kAsciiLabel, bytes, i, i + 1, reason::kNotAscii);
-  std::u32string text(n, U'\0');
-  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-  char32_t* out = text.data();
-  for (std::size_t k = 0; k < n; ++k) out[k] = in[k];
-  return text;
 }
 
-std::u32string decode_utf8(std::string_view bytes, std::size_t skip) {
-  std::u32string text(bytes.size() - skip, U'\0');
-  char32_t* out = text.data();
+// Decodes bytes[i..] as UTF-8 into `text` from text[written] on, and trims
+// `text` to what it holds. `text` has room for a code point per byte left.
+void decode_utf8_wide(std::string_view bytes, std::size_t i, std::u32string& text,
+                      std::size_t written) {
+  char32_t* out = text.data() + written;
   const std::size_t n = bytes.size();
-  std::size_t i = skip;
   while (i < n) {
     while (i + 8 <= n && eight_ascii(bytes.data() + i)) {
       for (int k = 0; k < 8; ++k) *out++ = byte_at(bytes, i + k);
@@ -121,7 +114,65 @@ std::u32string decode_utf8(std::string_view bytes, std::size_t skip) {
     i += step.length;
   }
   text.resize(static_cast<std::size_t>(out - text.data()));
+}
+
+}  // namespace
+
+std::u32string decode_ascii(std::string_view bytes) {
+  // The check comes first, as its own scan, so that the widening below is a
+  // plain loop without an exit the compiler could not vectorize.
+  check_ascii(bytes);
+  const std::size_t n = bytes.size();
+  std::u32string text(n, U'\0');
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  char32_t* out = text.data();
+  for (std::size_t k = 0; k < n; ++k) out[k] = in[k];
   return text;
+}
+
+std::u32string decode_utf8(std::string_view bytes, std::size_t skip) {
+  std::u32string text(bytes.size() - skip, U'\0');
+  decode_utf8_wide(bytes, skip, text, 0);
+  return text;
+}
+
+Text decode_ascii_text(std::string_view bytes) {
+  check_ascii(bytes);
+  return Text::narrow(std::string(bytes));
+}
+
+Text decode_utf8_text(std::string_view bytes, std::size_t skip) {
+  std::string narrow(bytes.size() - skip, '\0');
+  char* out = narrow.data();
+  const std::size_t n = bytes.size();
+  std::size_t i = skip;
+  while (i < n) {
+    // ASCII runs are copied as they are, eight bytes at a time.
+    std::size_t run = i;
+    while (run + 8 <= n && eight_ascii(bytes.data() + run)) run += 8;
+    while (run < n && byte_at(bytes, run) < 0x80) ++run;
+    std::memcpy(out, bytes.data() + i, run - i);
+    out += run - i;
+    i = run;
+    if (i >= n) break;
+    const Utf8Step step = utf8_step(bytes, i);
+    if (step.length == 0) throw decode_failure(kUtf8Label, bytes, i, step.bad_end, step.why);
+    if (step.code_point > 0xFF) {
+      // The first code point that needs more than a byte: what is decoded so
+      // far is widened, and the rest decoded wide.
+      const std::size_t written = static_cast<std::size_t>(out - narrow.data());
+      std::u32string text(written + (n - i), U'\0');
+      std::transform(narrow.data(), out, text.begin(),
+                     [](char c) { return static_cast<char32_t>(static_cast<unsigned char>(c)); });
+      std::string().swap(narrow);
+      decode_utf8_wide(bytes, i, text, written);
+      return Text::wide(std::move(text));
+    }
+    *out++ = static_cast<char>(step.code_point);
+    i += step.length;
+  }
+  narrow.resize(static_cast<std::size_t>(out - narrow.data()));
+  return Text::narrow(std::move(narrow));
 }
 
 bool is_well_formed_utf8(std::string_view bytes) {
