@@ -2,6 +2,8 @@
 // it once, strictly, over all the bytes.
 #include "encoding/decode_text.hpp"
 
+#include <memory>
+
 #include "encoding/codec_table.hpp"
 #include "encoding/hz.hpp"
 #include "encoding/code_pages.hpp"
@@ -43,13 +45,13 @@ std::u32string decode_utf32_marked(std::string_view bytes) {
 // all the bytes and gives the text or the failure itself.
 Text decode_single_byte_text(const Codec& codec, std::string_view bytes) {
   const ByteTable& table = byte_table(codec);
-  std::string narrow(bytes.size(), '\0');
+  std::unique_ptr<unsigned char[]> narrow(new unsigned char[bytes.size()]);
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const char32_t c = table[static_cast<unsigned char>(bytes[i])];
     if (c > 0xFF) return Text::wide(decode_single_byte(codec, bytes));  // kUnassigned too
-    narrow[i] = static_cast<char>(c);
+    narrow[i] = static_cast<unsigned char>(c);
   }
-  return Text::narrow(std::move(narrow));
+  return Text::narrow(std::move(narrow), bytes.size());
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // are below U+0100 (nearly every descriptor), else four bytes per code point.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,10 +13,12 @@ namespace um::encoding {
 
 class Text {
  public:
-  /// `units` holds one code point per byte (U+0000..U+00FF).
-  static Text narrow(std::string units) {
+  /// `units` holds `size` code points, one per byte (U+0000..U+00FF). The
+  /// units come uninitialized from their decoder, which writes each once.
+  static Text narrow(std::unique_ptr<unsigned char[]> units, std::size_t size) {
     Text text;
     text.narrow_ = std::move(units);
+    text.narrow_size_ = size;
     text.is_narrow_ = true;
     return text;
   }
@@ -25,9 +29,7 @@ class Text {
   }
 
   bool is_narrow() const { return is_narrow_; }
-  std::span<const unsigned char> narrow_units() const {
-    return {reinterpret_cast<const unsigned char*>(narrow_.data()), narrow_.size()};
-  }
+  std::span<const unsigned char> narrow_units() const { return {narrow_.get(), narrow_size_}; }
   std::u32string_view wide_units() const { return wide_; }
 
   std::u32string to_u32string() const& {
@@ -42,7 +44,8 @@ class Text {
 
  private:
   Text() = default;
-  std::string narrow_;
+  std::unique_ptr<unsigned char[]> narrow_;
+  std::size_t narrow_size_ = 0;
   std::u32string wide_;
   bool is_narrow_ = false;
 };

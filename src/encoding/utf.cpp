@@ -3,9 +3,9 @@
 // time while they can, since descriptor text is mostly ASCII.
 #include "encoding/utf.hpp"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "encoding/decode_failure.hpp"
 
@@ -90,12 +90,25 @@ void check_ascii(std::string_view bytes) {
   if (i < n) throw decode_failure(kAsciiLabel, bytes, i, i + 1, reason::kNotAscii);
 }
 
-// Decodes bytes[i..] as UTF-8 into `text` from text[written] on, and trims
-// `text` to what it holds. `text` has room for a code point per byte left.
-void decode_utf8_wide(std::string_view bytes, std::size_t i, std::u32string& text,
-                      std::size_t written) {
-  char32_t* out = text.data() + written;
+}  // namespace
+
+std::u32string decode_ascii(std::string_view bytes) {
+  // The check comes first, as its own scan, so that the widening below is a
+  // plain loop without an exit the compiler could not vectorize.
+  check_ascii(bytes);
   const std::size_t n = bytes.size();
+  std::u32string text(n, U'\0');
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  char32_t* out = text.data();
+  for (std::size_t k = 0; k < n; ++k) out[k] = in[k];
+  return text;
+}
+
+std::u32string decode_utf8(std::string_view bytes, std::size_t skip) {
+  std::u32string text(bytes.size() - skip, U'\0');
+  char32_t* out = text.data();
+  const std::size_t n = bytes.size();
+  std::size_t i = skip;
   while (i < n) {
     while (i + 8 <= n && eight_ascii(bytes.data() + i)) {
       for (int k = 0; k < 8; ++k) *out++ = byte_at(bytes, i + k);
@@ -114,36 +127,19 @@ void decode_utf8_wide(std::string_view bytes, std::size_t i, std::u32string& tex
     i += step.length;
   }
   text.resize(static_cast<std::size_t>(out - text.data()));
-}
-
-}  // namespace
-
-std::u32string decode_ascii(std::string_view bytes) {
-  // The check comes first, as its own scan, so that the widening below is a
-  // plain loop without an exit the compiler could not vectorize.
-  check_ascii(bytes);
-  const std::size_t n = bytes.size();
-  std::u32string text(n, U'\0');
-  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-  char32_t* out = text.data();
-  for (std::size_t k = 0; k < n; ++k) out[k] = in[k];
-  return text;
-}
-
-std::u32string decode_utf8(std::string_view bytes, std::size_t skip) {
-  std::u32string text(bytes.size() - skip, U'\0');
-  decode_utf8_wide(bytes, skip, text, 0);
   return text;
 }
 
 Text decode_ascii_text(std::string_view bytes) {
   check_ascii(bytes);
-  return Text::narrow(std::string(bytes));
+  std::unique_ptr<unsigned char[]> units(new unsigned char[bytes.size()]);
+  if (!bytes.empty()) std::memcpy(units.get(), bytes.data(), bytes.size());
+  return Text::narrow(std::move(units), bytes.size());
 }
 
 Text decode_utf8_text(std::string_view bytes, std::size_t skip) {
-  std::string narrow(bytes.size() - skip, '\0');
-  char* out = narrow.data();
+  std::unique_ptr<unsigned char[]> narrow(new unsigned char[bytes.size() - skip]);
+  unsigned char* out = narrow.get();
   const std::size_t n = bytes.size();
   std::size_t i = skip;
   while (i < n) {
@@ -158,21 +154,16 @@ Text decode_utf8_text(std::string_view bytes, std::size_t skip) {
     const Utf8Step step = utf8_step(bytes, i);
     if (step.length == 0) throw decode_failure(kUtf8Label, bytes, i, step.bad_end, step.why);
     if (step.code_point > 0xFF) {
-      // The first code point that needs more than a byte: what is decoded so
-      // far is widened, and the rest decoded wide.
-      const std::size_t written = static_cast<std::size_t>(out - narrow.data());
-      std::u32string text(written + (n - i), U'\0');
-      std::transform(narrow.data(), out, text.begin(),
-                     [](char c) { return static_cast<char32_t>(static_cast<unsigned char>(c)); });
-      std::string().swap(narrow);
-      decode_utf8_wide(bytes, i, text, written);
-      return Text::wide(std::move(text));
+      // The first code point that needs more than a byte: the text is
+      // decoded again, four bytes wide, the narrow units released first.
+      narrow.reset();
+      return Text::wide(decode_utf8(bytes, skip));
     }
-    *out++ = static_cast<char>(step.code_point);
+    *out++ = static_cast<unsigned char>(step.code_point);
     i += step.length;
   }
-  narrow.resize(static_cast<std::size_t>(out - narrow.data()));
-  return Text::narrow(std::move(narrow));
+  const std::size_t size = static_cast<std::size_t>(out - narrow.get());
+  return Text::narrow(std::move(narrow), size);
 }
 
 bool is_well_formed_utf8(std::string_view bytes) {
