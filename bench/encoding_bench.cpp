@@ -38,8 +38,8 @@ std::string to_utf16le(const std::string& ascii, bool mark) {
 void run(benchmark::State& state, const std::string& bytes) {
   for (auto _ : state) {
     const std::optional<std::string> name = um::encoding::detect(bytes);
-    std::u32string text = um::encoding::decode_with(name, bytes);
-    benchmark::DoNotOptimize(text.data());
+    const um::encoding::Text text = um::encoding::decode_text_with(name, bytes);
+    benchmark::DoNotOptimize(&text);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }

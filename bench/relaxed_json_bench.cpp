@@ -4,11 +4,14 @@
 // BM_decode times the reading alone (the finished tree is released with the
 // clock stopped); BM_decode_and_release includes releasing the tree, which
 // for this text is about ten times the size of its UTF-8 bytes.
+// BM_decode_narrow is BM_decode over the text's one-byte form.
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "relaxed_json/decode.hpp"
 #include "unicode.hpp"
@@ -81,6 +84,23 @@ void BM_decode(benchmark::State& state) {
                           static_cast<int64_t>(utf8.size()));
 }
 
+// BM_decode over the one-byte form of the same text (its code points are all
+// below U+0100), as the tool reads most descriptors.
+void BM_decode_narrow(benchmark::State& state) {
+  auto [utf8, text] = make_input(state);
+  const std::vector<unsigned char> units(text.begin(), text.end());
+  for (auto _ : state) {
+    auto value = std::make_unique<um::Value>(
+        um::relaxed_json::decode(std::span<const unsigned char>(units)));
+    benchmark::DoNotOptimize(value.get());
+    state.PauseTiming();
+    value.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(utf8.size()));
+}
+
 void BM_decode_and_release(benchmark::State& state) {
   auto [utf8, text] = make_input(state);
   for (auto _ : state) {
@@ -92,6 +112,7 @@ void BM_decode_and_release(benchmark::State& state) {
 }
 
 BENCHMARK(BM_decode)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_decode_narrow)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_decode_and_release)
     ->Arg(1)
     ->Arg(10)

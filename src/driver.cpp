@@ -56,9 +56,10 @@ Value import_json(FileSystem& fs, Console& console, const Path& target) {
   std::unique_ptr<InputFile> input_file = fs.open_read(import_file.text());
   std::string my_file = input_file->read_all();
   const std::optional<std::string> my_encode = encoding::detect(my_file);
-  std::u32string text = encoding::decode_with(my_encode, my_file);
+  const encoding::Text text = encoding::decode_text_with(my_encode, my_file);
   std::string().swap(my_file);  // the bytes are not needed once decoded
-  Value json_array = relaxed_json::decode(text);
+  Value json_array = text.is_narrow() ? relaxed_json::decode(text.narrow_units())
+                                      : relaxed_json::decode(text.wide_units());
   input_file->close();
   return json_array;
 }

@@ -155,6 +155,21 @@ void String::append(std::u32string_view run) {
   size_ += run.size();
 }
 
+void String::append(std::span<const unsigned char> run) {
+  if (run.empty()) return;
+  const std::size_t size = size_ + run.size();
+  if (size * width_ > capacity()) reserve(size, width_);
+  unsigned char* const end = bytes() + size_ * width_;
+  if (width_ == 1) {
+    std::memcpy(end, run.data(), run.size());
+  } else if (width_ == 2) {
+    widen_units<char16_t>(end, run);
+  } else {
+    widen_units<char32_t>(end, run);
+  }
+  size_ = size;
+}
+
 std::u32string String::to_u32string() const {
   return visit([](auto units) { return std::u32string(units.begin(), units.end()); });
 }

@@ -63,6 +63,8 @@ class String {
 
   /// Appends code points, widening the units first if one needs it.
   void append(std::u32string_view run);
+  /// Appends code points below U+0100, one byte each.
+  void append(std::span<const unsigned char> run);
   void push_back(char32_t c) { append(std::u32string_view(&c, 1)); }
 
   /// The number of code points.

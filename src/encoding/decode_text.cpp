@@ -2,6 +2,8 @@
 // it once, strictly, over all the bytes.
 #include "encoding/decode_text.hpp"
 
+#include <memory>
+
 #include "encoding/codec_table.hpp"
 #include "encoding/hz.hpp"
 #include "encoding/code_pages.hpp"
@@ -38,7 +40,45 @@ std::u32string decode_utf32_marked(std::string_view bytes) {
   return decode_utf32(bytes, skip, ByteOrder::kLittle, kUtf32LeLabel);
 }
 
+// A single-byte code page, narrow when each byte's character is below
+// U+0100. Otherwise, and at an unassigned byte, the wide decoder runs over
+// all the bytes and gives the text or the failure itself.
+Text decode_single_byte_text(const Codec& codec, std::string_view bytes) {
+  const ByteTable& table = byte_table(codec);
+  std::unique_ptr<unsigned char[]> narrow(new unsigned char[bytes.size()]);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char32_t c = table[static_cast<unsigned char>(bytes[i])];
+    if (c > 0xFF) return Text::wide(decode_single_byte(codec, bytes));  // kUnassigned too
+    narrow[i] = static_cast<unsigned char>(c);
+  }
+  return Text::narrow(std::move(narrow), bytes.size());
+}
+
 }  // namespace
+
+Text decode_text_with(std::string_view name, std::string_view bytes) {
+  const Codec* codec = find_codec(name);
+  if (codec == nullptr || codec->kind == CodecKind::kNone) {
+    throw Failure(kind::kLookup, std::string(kUnknownEncodingPrefix) + std::string(name));
+  }
+  switch (codec->kind) {
+    case CodecKind::kAscii:
+      return decode_ascii_text(bytes);
+    case CodecKind::kUtf8:
+      return decode_utf8_text(bytes);
+    case CodecKind::kUtf8Sig:
+      return decode_utf8_text(bytes, bytes.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0);
+    case CodecKind::kSingleByte:
+      return decode_single_byte_text(*codec, bytes);
+    default:
+      return Text::wide(decode_with(name, bytes));
+  }
+}
+
+Text decode_text_with(const std::optional<std::string>& name, std::string_view bytes) {
+  if (!name) throw Failure(kind::kLookup, std::string(kNoEncodingMessage));
+  return decode_text_with(std::string_view(*name), bytes);
+}
 
 std::u32string decode_with(std::string_view name, std::string_view bytes) {
   const Codec* codec = find_codec(name);
@@ -47,11 +87,10 @@ std::u32string decode_with(std::string_view name, std::string_view bytes) {
   }
   switch (codec->kind) {
     case CodecKind::kAscii:
-      return decode_ascii(bytes);
     case CodecKind::kUtf8:
-      return decode_utf8(bytes);
     case CodecKind::kUtf8Sig:
-      return decode_utf8(bytes, bytes.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0);
+    case CodecKind::kSingleByte:
+      return decode_text_with(name, bytes).to_u32string();
     case CodecKind::kUtf16:
       return decode_utf16_marked(bytes);
     case CodecKind::kUtf16Le:
@@ -64,8 +103,6 @@ std::u32string decode_with(std::string_view name, std::string_view bytes) {
       return decode_utf32(bytes, 0, ByteOrder::kLittle, codec->label);
     case CodecKind::kUtf32Be:
       return decode_utf32(bytes, 0, ByteOrder::kBig, codec->label);
-    case CodecKind::kSingleByte:
-      return decode_single_byte(*codec, bytes);
     case CodecKind::kMultiByte:
       return decode_multi_byte(*codec, bytes);
     case CodecKind::kHz:
@@ -84,5 +121,7 @@ std::u32string decode_with(const std::optional<std::string>& name, std::string_v
 std::u32string decode_descriptor_text(std::string_view bytes) {
   return decode_with(detect(bytes), bytes);
 }
+
+Text decode_descriptor(std::string_view bytes) { return decode_text_with(detect(bytes), bytes); }
 
 }  // namespace um::encoding

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "encoding/decode_failure.hpp"
 
@@ -81,16 +82,21 @@ Utf8Step utf8_step(std::string_view bytes, std::size_t i) {
   return step;
 }
 
-}  // namespace
-
-std::u32string decode_ascii(std::string_view bytes) {
-  // The check comes first, as its own scan, so that the widening below is a
-  // plain loop without an exit the compiler could not vectorize.
+void check_ascii(std::string_view bytes) {
   const std::size_t n = bytes.size();
   std::size_t i = 0;
   while (i + 8 <= n && eight_ascii(bytes.data() + i)) i += 8;
   while (i < n && byte_at(bytes, i) < 0x80) ++i;
   if (i < n) throw decode_failure(kAsciiLabel, bytes, i, i + 1, reason::kNotAscii);
+}
+
+}  // namespace
+
+std::u32string decode_ascii(std::string_view bytes) {
+  // The check comes first, as its own scan, so that the widening below is a
+  // plain loop without an exit the compiler could not vectorize.
+  check_ascii(bytes);
+  const std::size_t n = bytes.size();
   std::u32string text(n, U'\0');
   const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
   char32_t* out = text.data();
@@ -122,6 +128,42 @@ std::u32string decode_utf8(std::string_view bytes, std::size_t skip) {
   }
   text.resize(static_cast<std::size_t>(out - text.data()));
   return text;
+}
+
+Text decode_ascii_text(std::string_view bytes) {
+  check_ascii(bytes);
+  std::unique_ptr<unsigned char[]> units(new unsigned char[bytes.size()]);
+  if (!bytes.empty()) std::memcpy(units.get(), bytes.data(), bytes.size());
+  return Text::narrow(std::move(units), bytes.size());
+}
+
+Text decode_utf8_text(std::string_view bytes, std::size_t skip) {
+  std::unique_ptr<unsigned char[]> narrow(new unsigned char[bytes.size() - skip]);
+  unsigned char* out = narrow.get();
+  const std::size_t n = bytes.size();
+  std::size_t i = skip;
+  while (i < n) {
+    // ASCII runs are copied as they are, eight bytes at a time.
+    std::size_t run = i;
+    while (run + 8 <= n && eight_ascii(bytes.data() + run)) run += 8;
+    while (run < n && byte_at(bytes, run) < 0x80) ++run;
+    std::memcpy(out, bytes.data() + i, run - i);
+    out += run - i;
+    i = run;
+    if (i >= n) break;
+    const Utf8Step step = utf8_step(bytes, i);
+    if (step.length == 0) throw decode_failure(kUtf8Label, bytes, i, step.bad_end, step.why);
+    if (step.code_point > 0xFF) {
+      // The first code point that needs more than a byte: the text is
+      // decoded again, four bytes wide, the narrow units released first.
+      narrow.reset();
+      return Text::wide(decode_utf8(bytes, skip));
+    }
+    *out++ = static_cast<unsigned char>(step.code_point);
+    i += step.length;
+  }
+  const std::size_t size = static_cast<std::size_t>(out - narrow.get());
+  return Text::narrow(std::move(narrow), size);
 }
 
 bool is_well_formed_utf8(std::string_view bytes) {

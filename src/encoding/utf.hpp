@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "encoding/text.hpp"
+
 namespace um::encoding {
 
 enum class ByteOrder { kLittle, kBig };
@@ -16,6 +18,11 @@ std::u32string decode_ascii(std::string_view bytes);
 
 /// Decodes bytes[skip..] as UTF-8.
 std::u32string decode_utf8(std::string_view bytes, std::size_t skip = 0);
+
+/// decode_ascii and decode_utf8 giving a narrow text while every code point
+/// is below U+0100; the same text and the same failures.
+Text decode_ascii_text(std::string_view bytes);
+Text decode_utf8_text(std::string_view bytes, std::size_t skip = 0);
 
 /// True when all of `bytes` is well-formed UTF-8.
 bool is_well_formed_utf8(std::string_view bytes);

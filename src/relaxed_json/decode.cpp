@@ -1,14 +1,18 @@
 // The relaxed JSON reader: one forward pass over the code points of a text,
-// building the Descriptor value. Objects and arrays are read with an explicit
+// building the Descriptor value. The text comes with one byte per code point
+// when all of them are below U+0100, else with four; the reader is written
+// once over the unit type. Objects and arrays are read with an explicit
 // stack of open containers instead of recursion, so deep nesting costs heap,
 // not machine stack. The reading stops at its first error: records after it
 // could never be shown, and the errors are detected in the order in which
 // they are to be reported (the missing comma after the value it precedes).
 #include "relaxed_json/decode.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <new>
+#include <span>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -100,9 +104,45 @@ bool is_separator_or_format(char32_t c) {
 
 bool is_number_key(const Value& v) { return v.is<Integer>() || v.is<double>() || v.is<Decimal>(); }
 
+template <class Unit>
+std::u32string to_u32string(std::span<const Unit> units) {
+  return std::u32string(units.begin(), units.end());
+}
+
+template <class Unit>
+bool same_code_points(std::span<const Unit> units, std::u32string_view word) {
+  return std::equal(units.begin(), units.end(), word.begin(), word.end(),
+                    [](Unit a, char32_t b) { return static_cast<char32_t>(a) == b; });
+}
+
+void append_units(String& out, std::span<const unsigned char> units) { out.append(units); }
+void append_units(String& out, std::span<const char32_t> units) {
+  out.append(std::u32string_view(units.data(), units.size()));
+}
+
+/// Calls `use` with the code points of `units` as a std::u32string_view: the
+/// units themselves when they are four bytes wide, else a copy (numbers are
+/// short, so mostly on the stack).
+template <class Use>
+decltype(auto) with_code_points(std::span<const char32_t> units, Use&& use) {
+  return use(std::u32string_view(units.data(), units.size()));
+}
+template <class Use>
+decltype(auto) with_code_points(std::span<const unsigned char> units, Use&& use) {
+  constexpr std::size_t kOnStack = 64;
+  if (units.size() <= kOnStack) {
+    char32_t copy[kOnStack];
+    std::copy(units.begin(), units.end(), copy);
+    return use(std::u32string_view(copy, units.size()));
+  }
+  const std::u32string copy = to_u32string(units);
+  return use(std::u32string_view(copy));
+}
+
+template <class Unit>
 class Reader {
  public:
-  explicit Reader(std::u32string_view text) : text_(text) {}
+  explicit Reader(std::span<const Unit> text) : text_(text) {}
 
   Value read_document() {
     start_check();
@@ -129,8 +169,23 @@ class Reader {
     bool value_seen = false;
   };
 
+  static constexpr std::size_t npos = std::size_t(-1);
+
   bool at_end() const { return pos_ >= text_.size(); }
   char32_t peek() const { return text_[pos_]; }
+
+  std::span<const Unit> slice(std::size_t start, std::size_t length) const {
+    return text_.subspan(start, length);
+  }
+
+  // The first i in [from, end - 1) with text_[i] == a and text_[i + 1] == b,
+  // or npos.
+  std::size_t find_pair(char32_t a, char32_t b, std::size_t from, std::size_t end) const {
+    for (std::size_t i = from; i + 1 < end; ++i) {
+      if (text_[i] == a && text_[i + 1] == b) return i;
+    }
+    return npos;
+  }
 
   [[noreturn]] void fail(std::u32string_view text, Detail detail = {},
                          Severity severity = Severity::Error) const {
@@ -177,14 +232,14 @@ class Reader {
         }
       } else if (next == U'*') {
         pos_ += 2;
-        std::size_t close = text_.find(U"*/", pos_);
-        std::size_t content_end = close == std::u32string_view::npos ? n : close;
-        std::size_t nested = text_.substr(pos_, content_end - pos_).find(U"/*");
-        if (nested != std::u32string_view::npos) {
-          pos_ += nested;
+        std::size_t close = find_pair(U'*', U'/', pos_, n);
+        std::size_t content_end = close == npos ? n : close;
+        std::size_t nested = find_pair(U'/', U'*', pos_, content_end);
+        if (nested != npos) {
+          pos_ = nested;
           fail(message::kNestedComment);
         }
-        if (close == std::u32string_view::npos) {
+        if (close == npos) {
           pos_ = n;
           fail(message::kCommentNotTerminated);
         }
@@ -334,7 +389,7 @@ class Reader {
           if (c <= U'\\' && (c == quote || c == U'\\' || c == U'\n' || c == U'\r')) break;
           ++run;
         }
-        out.append(text_.substr(pos_, run - pos_));
+        append_units(out, slice(pos_, run - pos_));
         pos_ = run;
       }
       if (at_end()) fail(message::kStringNotTerminated);
@@ -425,7 +480,7 @@ class Reader {
         code = code * 16 + static_cast<char32_t>(c <= U'9' ? c - U'0' : (c | 0x20) - U'a' + 10);
       ++digits;
     }
-    auto escape = [&] { return std::u32string(text_.substr(start, pos_ - start)); };
+    auto escape = [&] { return to_u32string(slice(start, pos_ - start)); };
     if (digits == 0) {
       if (braced && !at_end() && peek() == U'}') ++pos_;
       fail(message::kEscapeTruncated, escape());
@@ -457,10 +512,10 @@ class Reader {
     if (is_word_start(c)) {
       std::size_t start = pos_;
       while (!at_end() && is_number_word_part(peek())) ++pos_;
-      std::u32string_view word = text_.substr(start, pos_ - start);
-      if (word == kNaN) return Value(std::numeric_limits<double>::quiet_NaN());
-      if (word == kInfinity) return Value(negative ? -HUGE_VAL : HUGE_VAL);
-      fail(message::kUnknownNumericKeyword, std::u32string(word));
+      std::span<const Unit> word = slice(start, pos_ - start);
+      if (same_code_points(word, kNaN)) return Value(std::numeric_limits<double>::quiet_NaN());
+      if (same_code_points(word, kInfinity)) return Value(negative ? -HUGE_VAL : HUGE_VAL);
+      fail(message::kUnknownNumericKeyword, to_u32string(word));
     }
     if (c == U'0' && pos_ + 1 < n) {
       char32_t prefix = text_[pos_ + 1] | 0x20;
@@ -474,22 +529,26 @@ class Reader {
                : base == 8 ? message::kBadOctal
                            : message::kBadBinary);
         }
-        return convert_prefixed_digits(text_.substr(start, pos_ - start), base, negative);
+        return with_code_points(slice(start, pos_ - start), [&](std::u32string_view digits) {
+          return convert_prefixed_digits(digits, base, negative);
+        });
       }
     }
     std::size_t start = pos_;
     while (!at_end() && is_decimal_run_char(peek())) ++pos_;
     if (pos_ == start) fail(message::kMissingNumber);
-    std::u32string_view run = text_.substr(start, pos_ - start);
+    std::span<const Unit> run = slice(start, pos_ - start);
     if (Value small; small_integer(run, negative, small)) return small;
-    DecimalOutcome outcome = convert_decimal_run(run, negative, exponent_digit_budget_);
-    if (!outcome.error.empty()) fail(outcome.error, std::u32string(run));
+    DecimalOutcome outcome = with_code_points(run, [&](std::u32string_view digits) {
+      return convert_decimal_run(digits, negative, exponent_digit_budget_);
+    });
+    if (!outcome.error.empty()) fail(outcome.error, to_u32string(run));
     return std::move(outcome.value);
   }
 
   // The common plain integer (no leading zero, at most 18 digits) without the
   // general literal rules.
-  static bool small_integer(std::u32string_view run, bool negative, Value& out) {
+  static bool small_integer(std::span<const Unit> run, bool negative, Value& out) {
     if (run.size() > 18 || (run.size() > 1 && run[0] == U'0')) return false;
     long v = 0;
     for (char32_t c : run) {
@@ -514,19 +573,23 @@ class Reader {
   Value read_word(bool key_slot) {
     std::size_t start = pos_++;
     while (!at_end() && is_identifier_part(peek())) ++pos_;
-    std::u32string_view word = text_.substr(start, pos_ - start);
-    if (word == kNull) return Value(Null{});
-    if (word == kTrue) return Value(true);
-    if (word == kFalse) return Value(false);
-    if (word == kUndefined) return Value(Undefined{});
-    if (word == kNaN) return Value(std::numeric_limits<double>::quiet_NaN());
-    if (word == kInfinity) return Value(HUGE_VAL);
-    if (key_slot) return Value(String(word));
+    std::span<const Unit> word = slice(start, pos_ - start);
+    if (same_code_points(word, kNull)) return Value(Null{});
+    if (same_code_points(word, kTrue)) return Value(true);
+    if (same_code_points(word, kFalse)) return Value(false);
+    if (same_code_points(word, kUndefined)) return Value(Undefined{});
+    if (same_code_points(word, kNaN)) return Value(std::numeric_limits<double>::quiet_NaN());
+    if (same_code_points(word, kInfinity)) return Value(HUGE_VAL);
+    if (key_slot) {
+      String key;
+      append_units(key, word);
+      return Value(std::move(key));
+    }
     pos_ = start;
-    fail(message::kUnknownIdentifier, std::u32string(word));
+    fail(message::kUnknownIdentifier, to_u32string(word));
   }
 
-  std::u32string_view text_;
+  std::span<const Unit> text_;
   std::size_t pos_ = 0;
   std::vector<Frame> frames_;
   std::vector<Value> values_;
@@ -538,12 +601,11 @@ ErrorRecord unexpected_failure() {
   return ErrorRecord{std::u32string(message::kUnexpectedFailure), {}, Severity::Fatal, 0};
 }
 
-}  // namespace
-
-Value decode(std::u32string_view text) {
+template <class Unit>
+Value read_text(std::span<const Unit> text) {
   ErrorRecord record;
   try {
-    return Reader(text).read_document();
+    return Reader<Unit>(text).read_document();
   } catch (StopReading& stop) {
     record = std::move(stop.record);
   } catch (const LimitExceeded&) {
@@ -555,5 +617,13 @@ Value decode(std::u32string_view text) {
   }
   throw to_failure(record);
 }
+
+}  // namespace
+
+Value decode(std::u32string_view text) {
+  return read_text(std::span<const char32_t>(text.data(), text.size()));
+}
+
+Value decode(std::span<const unsigned char> text) { return read_text(text); }
 
 }  // namespace um::relaxed_json

@@ -2,6 +2,10 @@
 // fails with Python's wording and the offset in the whole input.
 #include <gtest/gtest.h>
 
+#include "encoding/codec_table.hpp"
+#include "encoding/code_pages.hpp"
+#include "encoding/decode_text.hpp"
+#include "encoding/utf.hpp"
 #include "encoding_test_support.hpp"
 
 namespace um::encoding {
@@ -93,6 +97,96 @@ TEST(Utf8, LongMixedTextRoundTrips) {
   }
   EXPECT_EQ(decode_with(std::string_view("utf-8"), bytes), expected);
 }
+
+// The one-byte text against the four-byte decoders it stands in for: the
+// same code points, or the same failure, and one byte per code point exactly
+// while every code point is below U+0100.
+struct NarrowCase {
+  const char* name;
+  std::string bytes;
+  bool narrow;  // expected width of a successful result
+};
+
+void PrintTo(const NarrowCase& c, std::ostream* os) { *os << c.name; }
+
+class NarrowText : public ::testing::TestWithParam<NarrowCase> {};
+
+template <class Decode>
+std::string code_points_or_failure_of(Decode&& decode) {
+  try {
+    return testing::code_points(decode());
+  } catch (const Failure& failure) {
+    return "!" + std::string(failure.what());
+  }
+}
+
+TEST_P(NarrowText, SameAsFourByteDecoding) {
+  const NarrowCase& c = GetParam();
+  const std::string label = std::string(c.name).substr(0, std::string(c.name).find(':'));
+  const Codec* codec = find_codec(label);
+  ASSERT_NE(codec, nullptr) << label;
+  const std::size_t skip = codec->kind == CodecKind::kUtf8Sig && c.bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  const std::string wide = code_points_or_failure_of([&] {
+    switch (codec->kind) {
+      case CodecKind::kAscii:
+        return decode_ascii(c.bytes);
+      case CodecKind::kSingleByte:
+        return decode_single_byte(*codec, c.bytes);
+      default:
+        return decode_utf8(c.bytes, skip);
+    }
+  });
+  bool narrow = false;
+  const std::string text = code_points_or_failure_of([&] {
+    Text t = decode_text_with(std::string_view(label), c.bytes);
+    narrow = t.is_narrow();
+    return std::move(t).to_u32string();
+  });
+  EXPECT_EQ(text, wide);
+  if (!wide.starts_with("!")) {
+    EXPECT_EQ(narrow, c.narrow);
+  }
+}
+
+std::string times(std::string_view unit, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += unit;
+  return out;
+}
+
+const std::string kLong = times("abcdefgh", 125) + "xyz";  // past many eight-byte strides
+const std::string kLatin = times("\xC3\xA9", 300);         // U+00E9, two bytes each
+
+const NarrowCase kNarrowCases[] = {
+    {"utf-8: ASCII", kLong, true},
+    {"utf-8: empty", "", true},
+    {"utf-8: U+0080 and U+00FF", "\xC2\x80" + kLong + "\xC3\xBF", true},
+    {"utf-8: U+0100 alone", "\xC4\x80", false},
+    {"utf-8: wide at the start", "\xE2\x82\xAC" + kLong, false},
+    {"utf-8: wide after a long prefix", kLong + kLatin + "\xF0\x9F\x98\x80" + kLong, false},
+    {"utf-8: wide at the very end", kLatin + kLong + "\xC4\xA7", false},
+    {"utf-8: fault after a one-byte prefix", kLong + kLatin + "\xFF" + kLong, false},
+    {"utf-8: cut off after a one-byte prefix", kLatin + kLong + "\xE2\x82", false},
+    {"utf-8: fault after the widening", kLong + "\xE2\x82\xAC" + kLong + "\xC3\x28", false},
+    {"utf-8: cut off after the widening", kLatin + "\xC5\x93" + kLong + "\xF0\x9F\x98", false},
+    {"UTF-8-SIG: mark and Latin-1", "\xEF\xBB\xBF" + kLatin, true},
+    {"UTF-8-SIG: mark, then wide", "\xEF\xBB\xBF\xE2\x82\xAC" + kLong, false},
+    {"UTF-8-SIG: a second mark is text", "\xEF\xBB\xBF" + kLong + "\xEF\xBB\xBF", false},
+    {"UTF-8-SIG: fault after the mark", "\xEF\xBB\xBF" + kLatin + "\x80", false},
+    {"ascii: long", kLong, true},
+    {"ascii: fault at the end", kLong + "\x80", false},
+    {"ISO-8859-1: every byte", [] {
+       std::string all;
+       for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+       return all;
+     }(), true},
+    {"WINDOWS-1252: U+20AC after a prefix", kLong + "\x80" + kLong, false},
+    {"WINDOWS-1252: unassigned byte after a prefix", kLong + "\xE9\x81", false},
+    {"WINDOWS-1252: unassigned after a wide character", kLong + "\x80\x81", false},
+    {"WINDOWS-1251: wide at the start", "\xC0" + kLong, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, NarrowText, ::testing::ValuesIn(kNarrowCases));
 
 }  // namespace
 }  // namespace um::encoding

@@ -235,6 +235,41 @@ TEST(RelaxedJsonStrings, CharactersAndEscapes) {
   });
 }
 
+// Where the one-byte form of a text takes paths of its own: its runs added to
+// a string already wider, numbers too long to copy on the stack, comments,
+// Latin-1 characters quoted in messages. read() checks both forms.
+TEST(RelaxedJsonOneByteText, ReadsAsTheFourByteText) {
+  check_table({
+      {"'\\u{1F600}caf\xC3\xA9'", "s\"\xF0\x9F\x98\x80" "caf\xC3\xA9\""},
+      {"'\\u0100\xC3\xBF'", "s\"\xC4\x80\xC3\xBF\""},
+      {"{ \xC3\xBF\xC3\xA9: 1}", "{s\"\xC3\xBF\xC3\xA9\":i1}"},
+      {"[ \xC2\xA7]", "error: Can not decode value starting with character '\xC2\xA7'"},
+      {"[1 \xC3\x97]", "error: Can not decode value starting with character '\xC3\x97'"},
+      {"-Infinit\xC3\xA9", "error: ('Unknown numeric value keyword', 'Infinit\xC3\xA9')"},
+      {"[ Nul\xC3\xA9]", "error: ('Unknown identifier', 'Nul\xC3\xA9')"},
+      {"'\\x\xC3\xA9'", R"(error: ('numeric character escape sequence is truncated', '\\x'))"},
+      {"/* a /* b */ 1", "error: Multiline /* */ comments may not nest"},
+      {"1 /* never", "error: Comment was never terminated"},
+      {"1 /*/", "error: Comment was never terminated"},
+      {"/**/1/**/", "i1"},
+      {"// note\xC3\xA9\n2", "i2"},
+  });
+  const std::string d(70, '7');
+  const struct {
+    std::string input, expected;
+  } numbers[] = {
+      {d, "i" + d},
+      {"-" + d, "i-" + d},
+      {d + ".5", "x7777777777777777777777777778e42"},
+      {"0." + d + "e5", "x7777777777777777777777777778e-23"},
+      {"0x" + d, "i906578816372006899762415556517642156433123191557665109917512457878155333095763965815"},
+      {"0o" + d, "i1645504557321206042154969182557350504982735865633579863348609023"},
+      {"1" + d + "e", "error: ('Bad number, exponent is missing', '1" + d + "e')"},
+      {"0" + d + "9", "error: ('Bad number, not a valid octal value', '0" + d + "9')"},
+  };
+  for (const auto& n : numbers) EXPECT_EQ(read(n.input), n.expected) << n.input;
+}
+
 TEST(RelaxedJsonStrings, Errors) {
   check_table({
       {"'abc", "error: String literal is not terminated"},

@@ -6,10 +6,13 @@
 //   [a,b]  {k:v,...}     array, object    null true false undefined
 #pragma once
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "failure.hpp"
 #include "relaxed_json/decode.hpp"
@@ -77,14 +80,28 @@ inline std::string describe(const Value& v) {
   return out + "}";
 }
 
-/// Decodes UTF-8 test text and describes the value, or gives "error: " and the
-/// failure's message (kind checked separately).
-inline std::string read(std::string_view utf8) {
+template <class Text>
+std::string read_text(const Text& text) {
   try {
-    return describe(relaxed_json::decode(unicode::from_utf8(utf8)));
+    return describe(relaxed_json::decode(text));
   } catch (const Failure& f) {
     return "error: " + f.message();
   }
+}
+
+/// Decodes UTF-8 test text and describes the value, or gives "error: " and the
+/// failure's message (kind checked separately). A text whose code points are
+/// all below U+0100 is read from its one-byte form as well, which must read
+/// the same.
+inline std::string read(std::string_view utf8) {
+  const std::u32string text = unicode::from_utf8(utf8);
+  std::string outcome = read_text(std::u32string_view(text));
+  if (std::all_of(text.begin(), text.end(), [](char32_t c) { return c <= 0xFF; })) {
+    const std::vector<unsigned char> narrow(text.begin(), text.end());
+    const std::string narrow_outcome = read_text(std::span<const unsigned char>(narrow));
+    if (narrow_outcome != outcome) return "one-byte text: " + narrow_outcome + "; four-byte text: " + outcome;
+  }
+  return outcome;
 }
 
 }  // namespace um::test
