@@ -20,6 +20,11 @@ using ByteTable = std::array<char32_t, 256>;
 /// per codec and kept.
 const ByteTable& byte_table(const Codec& codec);
 
+/// The table of a single-byte code page as this platform's converter gives
+/// it, corrected and with the unassigned bytes marked; each platform defines
+/// it, and byte_table keeps one per code page.
+ByteTable build_byte_table(std::string_view charset);
+
 /// Decodes with a single-byte codec; an unassigned byte fails.
 std::u32string decode_single_byte(const Codec& codec, std::string_view bytes);
 

@@ -11,9 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <map>
 #include <memory>
-#include <mutex>
 
 #include "encoding/decode_failure.hpp"
 #include "failure.hpp"
@@ -89,6 +87,8 @@ void correct(std::string_view charset, ByteTable& table) {
   }
 }
 
+}  // namespace
+
 ByteTable build_byte_table(std::string_view charset) {
   Converter converter(charset);
   ByteTable table;
@@ -99,6 +99,9 @@ ByteTable build_byte_table(std::string_view charset) {
   correct(charset, table);
   return table;
 }
+
+namespace {
+
 
 /// Converts `part` (a prefix of `bytes`) through iconv. A sequence cut off
 /// at the end of `part` is incomplete, or illegal when `cut_is_illegal`.
@@ -175,31 +178,7 @@ std::size_t first_stray(std::string_view charset, std::string_view bytes) {
   return std::string_view::npos;
 }
 
-std::mutex table_mutex;
-
 }  // namespace
-
-const ByteTable& byte_table(const Codec& codec) {
-  static std::map<std::string, std::unique_ptr<ByteTable>, std::less<>> tables;
-  const std::lock_guard<std::mutex> lock(table_mutex);
-  auto it = tables.find(codec.charset);
-  if (it == tables.end()) {
-    auto table = std::make_unique<ByteTable>(build_byte_table(codec.charset));
-    it = tables.emplace(std::string(codec.charset), std::move(table)).first;
-  }
-  return *it->second;
-}
-
-std::u32string decode_single_byte(const Codec& codec, std::string_view bytes) {
-  const ByteTable& table = byte_table(codec);
-  std::u32string text(bytes.size(), U'\0');
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const char32_t c = table[static_cast<unsigned char>(bytes[i])];
-    if (c == kUnassigned) throw decode_failure(codec.label, bytes, i, i + 1, reason::kUndefined);
-    text[i] = c;
-  }
-  return text;
-}
 
 std::u32string decode_multi_byte(const Codec& codec, std::string_view bytes) {
   const std::size_t stray = first_stray(codec.charset, bytes);

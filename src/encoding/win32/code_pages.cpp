@@ -187,6 +187,8 @@ void correct(std::string_view charset, ByteTable& table) {
   }
 }
 
+}  // namespace
+
 ByteTable build_byte_table(std::string_view charset) {
   const SingleByteSource& source = single_byte_source(charset);
   ByteTable table;
@@ -200,6 +202,9 @@ ByteTable build_byte_table(std::string_view charset) {
   for (unsigned char b : source.unassigned) table[b] = kUnassigned;
   return table;
 }
+
+namespace {
+
 
 // ---------------------------------------------------------------------------
 // Multi-byte encodings
@@ -631,28 +636,6 @@ std::u32string decode_iso2022_kr(const Codec& codec, std::string_view bytes) {
 }
 
 }  // namespace
-
-const ByteTable& byte_table(const Codec& codec) {
-  static std::map<std::string, std::unique_ptr<ByteTable>, std::less<>> tables;
-  const std::lock_guard<std::mutex> lock(table_mutex);
-  auto it = tables.find(codec.charset);
-  if (it == tables.end()) {
-    auto table = std::make_unique<ByteTable>(build_byte_table(codec.charset));
-    it = tables.emplace(std::string(codec.charset), std::move(table)).first;
-  }
-  return *it->second;
-}
-
-std::u32string decode_single_byte(const Codec& codec, std::string_view bytes) {
-  const ByteTable& table = byte_table(codec);
-  std::u32string text(bytes.size(), U'\0');
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const char32_t c = table[static_cast<unsigned char>(bytes[i])];
-    if (c == kUnassigned) throw decode_failure(codec.label, bytes, i, i + 1, reason::kUndefined);
-    text[i] = c;
-  }
-  return text;
-}
 
 std::u32string decode_multi_byte(const Codec& codec, std::string_view bytes) {
   if (codec.charset == "ISO-2022-JP") return decode_iso2022_jp(codec, bytes);
