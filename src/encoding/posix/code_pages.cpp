@@ -102,7 +102,6 @@ ByteTable build_byte_table(std::string_view charset) {
 
 namespace {
 
-
 /// Converts `part` (a prefix of `bytes`) through iconv. A sequence cut off
 /// at the end of `part` is incomplete, or illegal when `cut_is_illegal`.
 std::u32string convert_strictly(const Codec& codec, std::string_view bytes,

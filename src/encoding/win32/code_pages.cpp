@@ -205,7 +205,6 @@ ByteTable build_byte_table(std::string_view charset) {
 
 namespace {
 
-
 // ---------------------------------------------------------------------------
 // Multi-byte encodings
 
