@@ -51,9 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (folder_text.starts_with(U"\\\\?\\") || folder_text.starts_with(U"\\\\.\\")) {
     if (main_folder.parts().size() < 2) return 0;
   }
-  // A folder name holding ":" (possible on POSIX, never on Windows) can read
-  // as a drive in the folder's text form; only folders whose text form reads
-  // back as themselves are what a search hands over.
+  // A folder name holding ":" is possible on POSIX, never on Windows, and the
+  // Windows path rules read it as a drive once the parts before it are
+  // normalised away ("Mo.\..\c:"); such folders are left to the unit tests.
+  for (const auto& part : main_folder.parts()) {
+    if (part.find(U':') != std::u32string::npos) return 0;
+  }
+  // Only folders whose text form reads back as themselves are what a search
+  // hands over.
   if (um::Path::parse(folder_text) != main_folder) return 0;
   const um::Path uplugin = main_folder.append(name);
   if (um::manifest_path_string(fs, uplugin, main_folder) != U"../../../" + name) std::abort();

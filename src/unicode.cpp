@@ -4,6 +4,7 @@
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
+#include <cstdio>
 #include <stdexcept>
 #include <vector>
 
@@ -140,6 +141,20 @@ std::string to_utf8(std::u32string_view text) {
         out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
       }
       out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+std::string to_utf8_escaping_surrogates(std::u32string_view text) {
+  std::string out;
+  for (char32_t c : text) {
+    if (c >= 0xD800 && c <= 0xDFFF) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+      out += escape;
+    } else {
+      out += to_utf8(std::u32string_view(&c, 1));
     }
   }
   return out;

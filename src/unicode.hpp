@@ -42,6 +42,11 @@ bool is_printable(char32_t c);
 /// surrogate, which UTF-8 cannot hold, becomes U+FFFD.
 std::string to_utf8(std::u32string_view text);
 
+/// UTF-8 for a message: like to_utf8, but every lone surrogate is written
+/// as the escape \udXXX, so the message stays valid UTF-8 and shows what the
+/// text held.
+std::string to_utf8_escaping_surrogates(std::u32string_view text);
+
 /// UTF-8 in, never failing: every byte that is not part of a well-formed
 /// sequence becomes the lone surrogate U+DC00 + byte, so the text turns back
 /// into the same bytes through to_utf8.

@@ -47,20 +47,9 @@ FsErrorKind kind_of(int error_number) {
   }
 }
 
-// The path as a message shows it: UTF-8, with the lone surrogates that stand
-// for undecodable bytes written as \udcXX so the message stays valid UTF-8.
+// The path as a message shows it: UTF-8, lone surrogates as \udXXX.
 std::string shown_path(const std::u32string& path) {
-  std::string out;
-  for (char32_t c : path) {
-    if (c >= 0xD800 && c <= 0xDFFF) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
-      out += escape;
-    } else {
-      out += unicode::to_utf8(std::u32string_view(&c, 1));
-    }
-  }
-  return out;
+  return unicode::to_utf8_escaping_surrogates(path);
 }
 
 std::string errno_text(int error_number) {

@@ -72,20 +72,9 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 // ReadFile and WriteFile take a 32-bit count; larger pieces go in steps.
 constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
 
-// The path as a message shows it: UTF-8, with lone surrogates (which UTF-8
-// cannot hold) written as \udXXX so the message stays valid UTF-8.
+// The path as a message shows it: UTF-8, lone surrogates as \udXXX.
 std::string shown_path(const std::u32string& path) {
-  std::string out;
-  for (char32_t c : path) {
-    if (c >= 0xD800 && c <= 0xDFFF) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
-      out += escape;
-    } else {
-      out += unicode::to_utf8(std::u32string_view(&c, 1));
-    }
-  }
-  return out;
+  return unicode::to_utf8_escaping_surrogates(path);
 }
 
 /// The failure for `code` met on `path` (the text form the caller gave).
