@@ -134,4 +134,23 @@ std::u32string Path::text() const {
   return result;
 }
 
+bool Path::has_names() const {
+  const std::size_t first_name = drive_.empty() && root_.empty() ? 0 : 1;
+  return parts_.size() > first_name;
+}
+
+std::u32string Path::appended_text(std::u32string_view text, bool has_names,
+                                   std::u32string_view name) {
+  std::u32string result;
+  if (has_names) {
+    result.reserve(text.size() + 1 + name.size());
+    result.append(text);
+    result += kSeparator;
+  } else if (text != kEmptyText) {
+    result.append(text);  // the drive and root, which need no separator after them
+  }
+  result.append(name);
+  return result;
+}
+
 }  // namespace um

@@ -36,6 +36,13 @@ class Path {
   /// The text form with "\" separators; "." for the empty value.
   std::u32string text() const;
 
+  /// Whether the value has a name part beyond its drive and root.
+  bool has_names() const;
+  /// What append(name).text() gives for a value whose text form is `text`
+  /// and which has name parts or not, without building the longer value.
+  static std::u32string appended_text(std::u32string_view text, bool has_names,
+                                      std::u32string_view name);
+
   bool operator==(const Path&) const = default;
 
  private:

@@ -23,23 +23,26 @@ constexpr char32_t kDotlessSmallI = U'\u0131';
 constexpr char32_t kKeySeparator = U'\0';
 
 /// A folder whose visit is under way: its descent listing and how far the
-/// descent has got.
+/// descent has got. The folder's Path is not kept: the stack of visits is the
+/// chain of folders from the search folder down, so a match's Path is built
+/// from the names along it, and only matches need one.
 struct Pending {
-  Path folder;
-  std::u32string key;  // the folder's lower-cased parts, for the produced-path set
+  std::u32string name;  // the folder's name in its parent's listing; empty for the search folder
+  std::u32string text;  // the folder's text form, as Path::text gives it
+  std::u32string key;   // the folder's lower-cased parts, for the produced-path set
   std::vector<FolderEntry> entries;
   std::size_t next = 0;
 };
 
 class Search {
  public:
-  Search(FileSystem& fs, const std::function<void()>& check_interrupt)
-      : fs_(fs), check_interrupt_(check_interrupt) {}
+  Search(FileSystem& fs, const Path& main_folder, const std::function<void()>& check_interrupt)
+      : fs_(fs), main_folder_(main_folder), check_interrupt_(check_interrupt) {}
 
-  std::vector<Path> run(const Path& main_folder) {
+  std::vector<Path> run() {
     std::u32string key;
-    for (const std::u32string& part : main_folder.parts()) append_key(key, part);
-    begin_visit(main_folder, std::move(key));
+    for (const std::u32string& part : main_folder_.parts()) append_key(key, part);
+    begin_visit(Pending{{}, main_folder_.text(), std::move(key), {}, 0});
     while (!stack_.empty()) {
       Pending& top = stack_.back();
       if (top.next == top.entries.size()) {
@@ -49,12 +52,11 @@ class Search {
       const FolderEntry& entry = top.entries[top.next++];
       bool folder = entry.is_folder;
       if (entry.is_symlink) {
-        const Path target = top.folder.append(entry.name);
         // A link to a folder is never entered, yet its folder test is still
         // made: a permission refusal there ends the visit of this folder
         // (its parent goes on), and errors that are not tolerated pass on.
         try {
-          fs_.is_folder(target.text());
+          fs_.is_folder(child_text(entry.name));
         } catch (const FsError& error) {
           if (error.permission_denied()) {
             stack_.pop_back();
@@ -65,10 +67,9 @@ class Search {
         folder = false;
       }
       if (!folder) continue;
-      Path child = top.folder.append(entry.name);
-      std::u32string child_key = top.key;
-      append_key(child_key, entry.name);
-      begin_visit(child, std::move(child_key));  // may grow the stack: `top` is not used after
+      Pending child{entry.name, child_text(entry.name), top.key, {}, 0};
+      append_key(child.key, entry.name);
+      begin_visit(std::move(child));  // may grow the stack: `top` is not used after
     }
     return std::move(uplugins_);
   }
@@ -79,12 +80,29 @@ class Search {
     key += unicode::full_lower(part);
   }
 
+  // The text form of the entry `name` of the folder on top of the stack.
+  std::u32string child_text(std::u32string_view name) const {
+    const bool has_names = stack_.size() > 1 || main_folder_.has_names();
+    return Path::appended_text(stack_.back().text, has_names, name);
+  }
+
+  // The Path of the entry `name` of `folder`, whose parent is on top of the
+  // stack (none for the search folder).
+  Path path_of(const Pending& folder, std::u32string_view name) const {
+    Path path = main_folder_;
+    if (!stack_.empty()) {
+      for (auto it = stack_.begin() + 1; it != stack_.end(); ++it) path = path.append(it->name);
+      path = path.append(folder.name);
+    }
+    return path.append(name);
+  }
+
   // Lists a folder, or gives nothing when the listing is refused for lack of
   // permission.
-  std::optional<std::vector<FolderEntry>> list(const Path& folder) {
+  std::optional<std::vector<FolderEntry>> list(const std::u32string& folder) {
     if (check_interrupt_) check_interrupt_();
     try {
-      return fs_.list_folder(folder.text());
+      return fs_.list_folder(folder);
     } catch (const FsError& error) {
       if (error.permission_denied()) return std::nullopt;
       throw;
@@ -92,30 +110,32 @@ class Search {
   }
 
   // The match step of `folder`, then its descent listing pushed for the walk.
-  void begin_visit(const Path& folder, std::u32string key) {
-    if (std::optional<std::vector<FolderEntry>> entries = list(folder)) {
+  void begin_visit(Pending folder) {
+    if (std::optional<std::vector<FolderEntry>> entries = list(folder.text)) {
+      const bool has_names = !stack_.empty() || main_folder_.has_names();
       for (const FolderEntry& entry : *entries) {
         if (!matches_uplugin_name(entry.name)) continue;
-        std::u32string match_key = key;
+        std::u32string match_key = folder.key;
         append_key(match_key, entry.name);
         if (produced_.contains(match_key)) continue;
-        Path match = folder.append(entry.name);
         bool regular = false;
         try {
-          regular = fs_.is_regular_file(match.text());
+          regular = fs_.is_regular_file(Path::appended_text(folder.text, has_names, entry.name));
         } catch (const FsError& error) {
           if (!error.tolerated()) throw;  // a permission refusal ends the run too
         }
-        if (regular) uplugins_.push_back(std::move(match));
+        if (regular) uplugins_.push_back(path_of(folder, entry.name));
         produced_.insert(std::move(match_key));
       }
     }
-    if (std::optional<std::vector<FolderEntry>> entries = list(folder)) {
-      stack_.push_back(Pending{folder, std::move(key), std::move(*entries)});
+    if (std::optional<std::vector<FolderEntry>> entries = list(folder.text)) {
+      folder.entries = std::move(*entries);
+      stack_.push_back(std::move(folder));
     }
   }
 
   FileSystem& fs_;
+  const Path& main_folder_;
   const std::function<void()>& check_interrupt_;
   std::vector<Path> uplugins_;
   std::unordered_set<std::u32string> produced_;
@@ -146,7 +166,7 @@ std::vector<Path> find_uplugins(FileSystem& fs, const Path& main_folder,
     if (error.tolerated()) return {};
     throw;
   }
-  return Search(fs, check_interrupt).run(main_folder);
+  return Search(fs, main_folder, check_interrupt).run();
 }
 
 }  // namespace um

@@ -121,9 +121,14 @@ bool is_printable(char32_t c) {
 }
 
 std::string to_utf8(std::u32string_view text) {
-  std::string out;
+  // Most texts are paths and names that are all ASCII: their leading ASCII
+  // run is copied in one piece.
+  std::size_t ascii = 0;
+  while (ascii < text.size() && text[ascii] < 0x80) ++ascii;
+  std::string out(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(ascii));
+  if (ascii == text.size()) return out;
   out.reserve(text.size());
-  for (char32_t c : text) {
+  for (char32_t c : text.substr(ascii)) {
     if (c < 0x80) {
       out.push_back(static_cast<char>(c));
     } else if (c >= 0xDC80 && c <= 0xDCFF) {
@@ -161,11 +166,14 @@ std::string to_utf8_escaping_surrogates(std::u32string_view text) {
 }
 
 std::u32string from_utf8_escaped(std::string_view bytes) {
-  std::u32string out;
-  out.reserve(bytes.size());
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t n = bytes.size();
+  // The leading ASCII run (for most names, the whole name) in one piece.
   size_t i = 0;
+  while (i < n && p[i] < 0x80) ++i;
+  std::u32string out(p, p + i);
+  if (i == n) return out;
+  out.reserve(n);
   while (i < n) {
     unsigned char b = p[i];
     if (b < 0x80) {

@@ -167,6 +167,20 @@ TEST(PathAppend, DescriptorPathTextForms) {
   EXPECT_EQ(u8(Path::parse(U"..").append(U"x").text()), "..\\x");
 }
 
+// The text of an appended value, made from the shorter value's text alone,
+// is the appended value's own text form, at the first level and below it.
+TEST(PathAppend, AppendedTextIsTheTextFormOfTheAppendedValue) {
+  for (const char32_t* folder : {U"", U".", U"Mods", U"..", U"C:", U"C:\\", U"\\", U"C:\\Games",
+                                 U"\\\\server\\share", U"\\\\?\\C:\\", U"a:"}) {
+    const Path path = Path::parse(folder);
+    SCOPED_TRACE(u8(path.text()));
+    const std::u32string child = Path::appended_text(path.text(), path.has_names(), U"Sub");
+    EXPECT_EQ(child, path.append(U"Sub").text());
+    EXPECT_EQ(Path::appended_text(child, true, U"x.uplugin"),
+              path.append(U"Sub").append(U"x.uplugin").text());
+  }
+}
+
 TEST(PathAppend, KeepsDriveAndRootAndLeavesTheOriginalAlone) {
   const Path folder = Path::parse(U"\\\\?\\C:\\Games");
   const Path child = folder.append(U"Extracted");

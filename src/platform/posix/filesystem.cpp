@@ -25,8 +25,11 @@ namespace {
 
 constexpr char32_t kWindowsSeparator = U'\\';
 constexpr char32_t kPosixSeparator = U'/';
-// Reads start with at least this much room; a larger file grows the buffer.
+// The first read of a file whose size is not known gets this much room; a
+// larger file grows the buffer.
 constexpr std::size_t kReadChunk = 64 * 1024;
+// Room for the records of one getdents64 call: a small folder arrives whole.
+constexpr std::size_t kListingChunk = 32 * 1024;
 constexpr mode_t kNewFileMode = 0666;
 
 FsErrorKind kind_of(int error_number) {
@@ -67,9 +70,12 @@ std::string errno_text(int error_number) {
 }
 
 std::string os_path(const std::u32string& path) {
-  std::u32string posix = path;
-  std::replace(posix.begin(), posix.end(), kWindowsSeparator, kPosixSeparator);
-  return unicode::to_utf8(posix);
+  // Only the code point "\" gives the byte 0x5C in UTF-8 (a raw byte kept as
+  // a lone surrogate is at least 0x80), so separators can be swapped after
+  // the conversion.
+  std::string os = unicode::to_utf8(path);
+  std::replace(os.begin(), os.end(), '\\', '/');
+  return os;
 }
 
 struct stat stat_of(const std::u32string& path) {
@@ -78,17 +84,17 @@ struct stat stat_of(const std::u32string& path) {
   return info;
 }
 
-/// Closes a folder stream on every way out.
-class FolderStream {
+/// Closes a descriptor on every way out of a scope.
+class ScopedDescriptor {
  public:
-  explicit FolderStream(DIR* dir) : dir_(dir) {}
-  ~FolderStream() { ::closedir(dir_); }
-  FolderStream(const FolderStream&) = delete;
-  FolderStream& operator=(const FolderStream&) = delete;
-  DIR* get() const { return dir_; }
+  explicit ScopedDescriptor(int fd) : fd_(fd) {}
+  ~ScopedDescriptor() { ::close(fd_); }
+  ScopedDescriptor(const ScopedDescriptor&) = delete;
+  ScopedDescriptor& operator=(const ScopedDescriptor&) = delete;
+  int get() const { return fd_; }
 
  private:
-  DIR* dir_;
+  int fd_;
 };
 
 /// Closes `fd` once (a second call does nothing) and reports a failure of the
@@ -108,8 +114,9 @@ class PosixInputFile final : public InputFile {
 
   std::string read_all() override {
     // The size is only a hint for the first buffer: the read goes on to end
-    // of file, whatever the file holds by then.
-    const std::size_t capacity = std::max(kReadChunk, size_hint_ + 1);
+    // of file, whatever the file holds by then. One byte more than the size
+    // lets the read that finds the end need no larger buffer.
+    const std::size_t capacity = size_hint_ > 0 ? size_hint_ + 1 : kReadChunk;
     std::string bytes(capacity, '\0');
     std::size_t used = 0;
     for (;;) {
@@ -172,27 +179,34 @@ int open_retrying(const std::string& os, int flags, mode_t mode = 0) {
 class PosixFileSystem final : public FileSystem {
  public:
   std::vector<FolderEntry> list_folder(const std::u32string& path) override {
+    // The folder is read with getdents64 into one buffer, rather than through
+    // opendir: that would also query the folder's attributes and allocate a
+    // stream for each of the two listings of every folder.
     const std::string os = os_path(path);
-    DIR* dir = ::opendir(os.c_str());
-    if (dir == nullptr) fail(errno, path);
-    FolderStream stream(dir);
+    const int fd = open_retrying(os, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) fail(errno, path);
+    const ScopedDescriptor folder(fd);
     std::vector<FolderEntry> entries;
     for (;;) {
-      errno = 0;
-      const dirent* entry = ::readdir(stream.get());
-      if (entry == nullptr) {
-        if (errno != 0) fail(errno, path);
-        break;
+      const ssize_t n = ::getdents64(fd, listing_buffer_.get(), kListingChunk);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        fail(errno, path);
       }
-      const std::string_view name(entry->d_name);
-      if (name == "." || name == "..") continue;
-      FolderEntry listed;
-      listed.name = unicode::from_utf8_escaped(name);
-      unsigned char type = entry->d_type;
-      if (type == DT_UNKNOWN) type = type_by_lstat(os, name, path, listed.name);
-      listed.is_symlink = type == DT_LNK;
-      listed.is_folder = type == DT_DIR;
-      entries.push_back(std::move(listed));
+      if (n == 0) break;
+      for (ssize_t at = 0; at < n;) {
+        const auto* entry = reinterpret_cast<const dirent64*>(listing_buffer_.get() + at);
+        at += entry->d_reclen;
+        const std::string_view name(entry->d_name);
+        if (name == "." || name == "..") continue;
+        FolderEntry listed;
+        listed.name = unicode::from_utf8_escaped(name);
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) type = type_by_lstat(os, name, path, listed.name);
+        listed.is_symlink = type == DT_LNK;
+        listed.is_folder = type == DT_DIR;
+        entries.push_back(std::move(listed));
+      }
     }
     return entries;
   }
@@ -265,6 +279,10 @@ class PosixFileSystem final : public FileSystem {
     if (S_ISDIR(info.st_mode)) return DT_DIR;
     return DT_REG;
   }
+
+  // Shared by all listings: one is read to its end before the next starts.
+  // (new[] aligns it for the 8-byte records.)
+  std::unique_ptr<char[]> listing_buffer_ = std::make_unique<char[]>(kListingChunk);
 };
 
 }  // namespace
