@@ -4,6 +4,7 @@
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <vector>
@@ -50,6 +51,15 @@ char32_t simple_lower(char32_t c) {
 }
 
 std::u32string full_lower(std::u32string_view text) {
+  // An all-ASCII text (most names) lower-cases letter by letter: in the root
+  // locale no ASCII character has a longer or context-dependent mapping.
+  if (std::all_of(text.begin(), text.end(), [](char32_t c) { return c < 0x80; })) {
+    std::u32string lower(text);
+    for (char32_t& c : lower) {
+      if (c >= U'A' && c <= U'Z') c += U'a' - U'A';
+    }
+    return lower;
+  }
   // ICU works on UTF-16; lone surrogates pass through as single units.
   std::u16string units;
   units.reserve(text.size());
