@@ -383,7 +383,9 @@ Object& Object::operator=(const Object& other) {
   return *this;
 }
 
-std::uint64_t* Object::Block::slots() { return reinterpret_cast<std::uint64_t*>(members() + capacity); }
+std::uint64_t* Object::Block::slots() {
+  return reinterpret_cast<std::uint64_t*>(members() + capacity);
+}
 const std::uint64_t* Object::Block::slots() const {
   return reinterpret_cast<const std::uint64_t*>(members() + capacity);
 }
@@ -397,6 +399,14 @@ std::size_t Object::position_of(const Value& key, std::uint32_t hash) const {
   const Block& b = *block_;
   const Member* const members = b.members();
   if (b.slot_count == 0) {
+    // Nearly all keys are strings, the same key only as an equal string.
+    if (const auto* text = std::get_if<String>(&key.storage())) {
+      for (std::size_t i = 0; i < b.size; ++i) {
+        const auto* other = std::get_if<String>(&members[i].key.storage());
+        if (other != nullptr && *other == *text) return i;
+      }
+      return b.size;
+    }
     for (std::size_t i = 0; i < b.size; ++i) {
       if (same_key(members[i].key, key)) return i;
     }
@@ -413,11 +423,12 @@ std::size_t Object::position_of(const Value& key, std::uint32_t hash) const {
 }
 
 void Object::regrow(std::size_t capacity) {
-  static_assert(sizeof(Block) % alignof(Member) == 0 && sizeof(Member) % alignof(std::uint64_t) == 0);
+  static_assert(sizeof(Block) % alignof(Member) == 0);
+  static_assert(sizeof(Member) % alignof(std::uint64_t) == 0);
   if (capacity > kPositionMask) throw std::length_error("too many object members");
   const std::size_t slot_count = capacity <= kMostUnindexed ? 0 : std::bit_ceil(2 * capacity);
-  void* const memory =
-      ::operator new(sizeof(Block) + capacity * sizeof(Member) + slot_count * sizeof(std::uint64_t));
+  void* const memory = ::operator new(sizeof(Block) + capacity * sizeof(Member) +
+                                      slot_count * sizeof(std::uint64_t));
   std::unique_ptr<Block, FreeBlock> fresh(new (memory) Block{
       0, static_cast<std::uint32_t>(capacity), static_cast<std::uint32_t>(slot_count)});
   std::uint64_t* const slots = fresh->slots();
