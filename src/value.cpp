@@ -3,9 +3,10 @@
 // Two keys are the same key when they are equal as values. A number's
 // identity is a canonical text of its exact value (coefficient without
 // trailing zeros, and exponent), so equal numbers of any kind share it; a
-// string is only ever the same key as an equal string. Objects index their
-// members by a hash of that identity, computed without allocating for strings
-// and for whole numbers that fit 64 bits, which are nearly all keys.
+// string is only ever the same key as an equal string. Small objects compare
+// a key with each member's; larger ones index their members by a hash of that
+// identity, computed without allocating for strings and for whole numbers
+// that fit 64 bits, which are nearly all keys.
 #include "value.hpp"
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -344,14 +346,32 @@ std::size_t home_slot(std::uint32_t hash, std::size_t slot_count) {
 // told apart without touching the member. (Positions fit the low half: 2^32
 // members would take hundreds of gigabytes.)
 constexpr std::uint64_t kPositionMask = 0xFFFFFFFFULL;
-constexpr std::size_t kFewestSlots = 8;
+constexpr std::size_t kFewestMembers = 4;  // the room of a block that set makes
 
 std::uint64_t slot_entry(std::size_t position, std::uint32_t hash) {
   return (static_cast<std::uint64_t>(hash) << 32) | (static_cast<std::uint64_t>(position) + 1);
 }
 std::uint32_t hash_of_entry(std::uint64_t entry) { return static_cast<std::uint32_t>(entry >> 32); }
 
+// Puts `entry` in the first empty slot from its home slot on.
+void place(std::uint64_t* slots, std::size_t slot_count, std::uint64_t entry) {
+  const std::size_t mask = slot_count - 1;
+  std::size_t slot = home_slot(hash_of_entry(entry), slot_count);
+  while (slots[slot] != 0) slot = (slot + 1) & mask;
+  slots[slot] = entry;
+}
+
+bool is_key(const Value& key) {
+  return key.is<String>() || key.is<Integer>() || key.is<double>() || key.is<Decimal>();
+}
+
+void require_key(const Value& key) {
+  if (!is_key(key)) throw std::logic_error("object keys are strings or numbers");
+}
+
 }  // namespace
+
+static_assert(sizeof(Object) == sizeof(void*));
 
 Object::Object(const Object& other) {
   reserve(other.size());
@@ -363,73 +383,112 @@ Object& Object::operator=(const Object& other) {
   return *this;
 }
 
-// The slot that holds the member with `key`, or the empty slot where it would go.
-std::size_t Object::slot_of(const Value& key, std::uint32_t hash) const {
-  const Body& b = *body_;
+std::uint64_t* Object::Block::slots() {
+  return reinterpret_cast<std::uint64_t*>(members() + capacity);
+}
+const std::uint64_t* Object::Block::slots() const {
+  return reinterpret_cast<const std::uint64_t*>(members() + capacity);
+}
+
+void Object::FreeBlock::operator()(Block* block) const {
+  std::destroy_n(block->members(), block->size);
+  ::operator delete(block);
+}
+
+std::size_t Object::position_of(const Value& key, std::uint32_t hash) const {
+  const Block& b = *block_;
+  const Member* const members = b.members();
+  if (b.slot_count == 0) {
+    // Nearly all keys are strings, the same key only as an equal string.
+    if (const auto* text = std::get_if<String>(&key.storage())) {
+      for (std::size_t i = 0; i < b.size; ++i) {
+        const auto* other = std::get_if<String>(&members[i].key.storage());
+        if (other != nullptr && *other == *text) return i;
+      }
+      return b.size;
+    }
+    for (std::size_t i = 0; i < b.size; ++i) {
+      if (same_key(members[i].key, key)) return i;
+    }
+    return b.size;
+  }
   const std::uint64_t* const slots = b.slots();
   const std::size_t mask = b.slot_count - 1;
   for (std::size_t slot = home_slot(hash, b.slot_count);; slot = (slot + 1) & mask) {
     const std::uint64_t entry = slots[slot];
-    if (entry == 0) return slot;
-    if (hash_of_entry(entry) == hash && same_key(b.members[(entry & kPositionMask) - 1].key, key)) return slot;
+    if (entry == 0) return b.size;
+    const std::size_t position = (entry & kPositionMask) - 1;
+    if (hash_of_entry(entry) == hash && same_key(members[position].key, key)) return position;
   }
 }
 
-void Object::FreeBody::operator()(Body* body) const {
-  body->~Body();
-  ::operator delete(body);
-}
-
-// A new block with `slot_count` slots, taking over the members and placing
-// them in the slots again.
-void Object::resize_index(std::size_t slot_count) {
-  static_assert(sizeof(Body) % alignof(std::uint64_t) == 0);
-  void* const block = ::operator new(sizeof(Body) + slot_count * sizeof(std::uint64_t));
-  std::unique_ptr<Body, FreeBody> fresh(new (block) Body{{}, slot_count});
+void Object::regrow(std::size_t capacity) {
+  static_assert(sizeof(Block) % alignof(Member) == 0);
+  static_assert(sizeof(Member) % alignof(std::uint64_t) == 0);
+  if (capacity > kPositionMask) throw std::length_error("too many object members");
+  const std::size_t slot_count = capacity <= kMostUnindexed ? 0 : std::bit_ceil(2 * capacity);
+  void* const memory = ::operator new(sizeof(Block) + capacity * sizeof(Member) +
+                                      slot_count * sizeof(std::uint64_t));
+  std::unique_ptr<Block, FreeBlock> fresh(new (memory) Block{
+      0, static_cast<std::uint32_t>(capacity), static_cast<std::uint32_t>(slot_count)});
   std::uint64_t* const slots = fresh->slots();
   std::fill_n(slots, slot_count, 0);
-  if (body_) {
-    fresh->members = std::move(body_->members);
-    const std::size_t mask = slot_count - 1;
-    for (std::size_t i = 0; i < body_->slot_count; ++i) {
-      const std::uint64_t entry = body_->slots()[i];
-      if (entry == 0) continue;
-      std::size_t slot = home_slot(hash_of_entry(entry), slot_count);
-      while (slots[slot] != 0) slot = (slot + 1) & mask;
-      slots[slot] = entry;
+  if (!block_) {
+    block_ = std::move(fresh);
+    return;
+  }
+  Block& old = *block_;
+  // The index is filled first, while the members are still in the old block:
+  // hashing a key may throw, and the object is then left as it was.
+  if (slot_count != 0) {
+    if (old.slot_count != 0) {
+      for (std::size_t i = 0; i < old.slot_count; ++i) {
+        if (old.slots()[i] != 0) place(slots, slot_count, old.slots()[i]);
+      }
+    } else {
+      for (std::size_t i = 0; i < old.size; ++i)
+        place(slots, slot_count, slot_entry(i, slot_hash(old.members()[i].key)));
     }
   }
-  body_ = std::move(fresh);
+  std::uninitialized_move_n(old.members(), old.size, fresh->members());
+  fresh->size = old.size;
+  block_ = std::move(fresh);  // destroys the members left moved-from in the old block
 }
 
 void Object::set(Value&& key, Value&& value) {
-  if (!body_ || 2 * (size() + 1) > body_->slot_count)
-    resize_index(body_ ? 2 * body_->slot_count : kFewestSlots);
-  Body& b = *body_;
-  const std::uint32_t hash = slot_hash(key);
-  const std::size_t slot = slot_of(key, hash);
-  std::uint64_t& entry = b.slots()[slot];
-  if (entry != 0) {
-    b.members[(entry & kPositionMask) - 1].value = std::move(value);
-    return;
+  require_key(key);
+  const bool indexed = block_ && block_->slot_count != 0;
+  std::uint32_t hash = indexed ? slot_hash(key) : 0;
+  if (block_) {
+    const std::size_t position = position_of(key, hash);
+    if (position < block_->size) {
+      block_->members()[position].value = std::move(value);
+      return;
+    }
   }
-  entry = slot_entry(b.members.size(), hash);
+  if (!block_ || block_->size == block_->capacity)
+    regrow(block_ ? 2 * static_cast<std::size_t>(block_->capacity) : kFewestMembers);
+  Block& b = *block_;
+  if (b.slot_count != 0) {
+    if (!indexed) hash = slot_hash(key);
+    place(b.slots(), b.slot_count, slot_entry(b.size, hash));
+  }
   // Member is an aggregate, which clang 14 cannot build from parentheses.
-  b.members.push_back(Member{std::move(key), std::move(value)});
+  new (b.members() + b.size) Member{std::move(key), std::move(value)};
+  ++b.size;
 }
 
 void Object::set(const Value& key, const Value& value) { set(Value(key), Value(value)); }
 
 void Object::reserve(std::size_t count) {
-  if (count == 0) return;
-  if (!body_ || 2 * count > body_->slot_count) resize_index(std::max(kFewestSlots, std::bit_ceil(2 * count)));
-  body_->members.reserve(count);
+  if (count > (block_ ? block_->capacity : 0)) regrow(count);
 }
 
 const Value* Object::find(const Value& key) const {
   if (empty()) return nullptr;
-  const std::uint64_t entry = body_->slots()[slot_of(key, slot_hash(key))];
-  return entry == 0 ? nullptr : &body_->members[(entry & kPositionMask) - 1].value;
+  require_key(key);
+  const std::size_t position = position_of(key, block_->slot_count != 0 ? slot_hash(key) : 0);
+  return position < block_->size ? &block_->members()[position].value : nullptr;
 }
 
 Value* Object::find(const Value& key) {
@@ -514,6 +573,7 @@ Value::Value(const Value& other) {
     } else {
       const Object& object = std::get<Object>(from->storage_);
       Object copy;
+      copy.reserve(object.size());
       for (const Member& member : object.members()) copy.set(member.key, shell_of(member.value));
       to->storage_ = std::move(copy);
       Object& placed = std::get<Object>(to->storage_);

@@ -190,8 +190,8 @@ class Object {
   ~Object() = default;
 
   /// Sets `key` to `value`. A new key is appended; a repeated key keeps its
-  /// place and its first key form and takes the new value. Constant time.
-  /// The first form moves from both; the second copies them.
+  /// place and its first key form and takes the new value. Constant time
+  /// (amortised). The first form moves from both; the second copies them.
   void set(Value&& key, Value&& value);
   void set(const Value& key, const Value& value);
 
@@ -199,38 +199,51 @@ class Object {
   const Value* find(const Value& key) const;
   Value* find(const Value& key);
 
-  /// Room for `count` members and their index, so a reader that knows the
-  /// count allocates once for each.
+  /// Room for `count` members (and their index, if that many need one), so
+  /// that a reader that knows the count allocates once.
   void reserve(std::size_t count);
 
-  const std::vector<Member>& members() const;
+  std::span<const Member> members() const;
   std::size_t size() const;
   bool empty() const;
   bool operator==(const Object& other) const;
 
  private:
-  // Open-addressing index over the members: each slot holds a member's
-  // position plus one (0 for an empty slot) and 32 bits of its key's hash,
-  // which also place it, so that rebuilding the index for more slots never
-  // hashes a key again. The slot count is a power of two at least twice the
-  // member count.
+  // One block on the heap, made by the first member or reservation, holds
+  // the Block header, then room for `capacity` members, then `slot_count`
+  // index slots, so that an Object (and so every Value) is one pointer and
+  // costs one allocation. Growing past the capacity makes a new block and
+  // moves the members over.
   //
-  // The members' vector and the index slots share one block on the heap (the
-  // slots right after the Body), made by the first member or reservation, so
-  // that an Object (and so every Value) is one pointer.
-  struct Body {
-    std::vector<Member> members;
-    std::size_t slot_count = 0;
-    std::uint64_t* slots() { return reinterpret_cast<std::uint64_t*>(this + 1); }
-    const std::uint64_t* slots() const { return reinterpret_cast<const std::uint64_t*>(this + 1); }
+  // Objects with at most kMostUnindexed members of room have no index: their
+  // lookups compare the key with each member's, which for so few members is
+  // cheaper than hashing it. Larger ones have an open-addressing index: each
+  // slot holds a member's position plus one (0 for an empty slot) and 32 bits
+  // of its key's hash, which also place it, so that moving the index to a
+  // larger block never hashes a key again. The slot count is a power of two
+  // at least twice the capacity.
+  struct Block {
+    std::uint32_t size;
+    std::uint32_t capacity;
+    std::uint32_t slot_count;  // 0: no index
+    std::uint32_t unused = 0;
+    Member* members() { return reinterpret_cast<Member*>(this + 1); }
+    const Member* members() const { return reinterpret_cast<const Member*>(this + 1); }
+    std::uint64_t* slots();  // right after the room for the members
+    const std::uint64_t* slots() const;
   };
-  struct FreeBody {
-    void operator()(Body* body) const;
+  struct FreeBlock {
+    void operator()(Block* block) const;
   };
-  std::size_t slot_of(const Value& key, std::uint32_t hash) const;
-  void resize_index(std::size_t slot_count);
+  static constexpr std::size_t kMostUnindexed = 8;
 
-  std::unique_ptr<Body, FreeBody> body_;
+  // The position of the member whose key is the same key as `key` (whose
+  // slot hash is `hash` when there is an index), or size() if there is none.
+  std::size_t position_of(const Value& key, std::uint32_t hash) const;
+  // Moves the members to a new block with room for `capacity` of them.
+  void regrow(std::size_t capacity);
+
+  std::unique_ptr<Block, FreeBlock> block_;
 };
 
 class Value {
@@ -294,10 +307,12 @@ struct Member {
 
 // Defined here, where Member is complete (clang insists): building the
 // storage may need to destroy an Object, whose members are Members.
-inline const std::vector<Member> kNoMembers;
-inline const std::vector<Member>& Object::members() const { return body_ ? body_->members : kNoMembers; }
-inline std::size_t Object::size() const { return members().size(); }
-inline bool Object::empty() const { return members().empty(); }
+inline std::span<const Member> Object::members() const {
+  if (!block_) return {};
+  return {block_->members(), block_->size};
+}
+inline std::size_t Object::size() const { return block_ ? block_->size : 0; }
+inline bool Object::empty() const { return size() == 0; }
 inline Value::Value(Null v) : storage_(v) {}
 inline Value::Value(bool v) : storage_(v) {}
 inline Value::Value(Integer v) : storage_(std::move(v)) {}

@@ -196,6 +196,62 @@ TEST(ObjectSet, RepeatedKeyKeepsFirstPlaceAndFormTakesLastValue) {
   EXPECT_EQ(object.find(Value(2.0)), nullptr);
 }
 
+// Small objects look keys up by comparing them with each member's; larger
+// ones through an index built when they grow past a few members, or at once
+// when reserved for more. Each way of building must give the same object:
+// repeated keys (numbers across kinds, NaNs, the first key) on either side of
+// the crossing, and keys found before and after it.
+TEST(ObjectSet, SameMembersWithOrWithoutAnIndex) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::vector<std::pair<Value, long>> sets = {
+      {Value(U"a"), 0}, {Value(Integer(1)), 1}, {Value(U"b"), 2},      {Value(1.0), 3},
+      {Value(nan), 4},  {Value(U"c"), 5},       {decimal("5", -1), 6}, {Value(U"1"), 7},
+      {Value(U"d"), 8}, {Value(-nan), 9},       {Value(U"e"), 10},     {decimal("10", -1), 11},
+      {Value(0.5), 12}, {Value(U"a"), 13},      {Value(2.0), 14},      {Value(U"1"), 15},
+  };
+  // The first key form of each member and its last value, in order.
+  std::vector<std::pair<Value, long>> members = {
+      {Value(U"a"), 13}, {Value(Integer(1)), 11}, {Value(U"b"), 2},  {Value(nan), 9},
+      {Value(U"c"), 5},  {decimal("5", -1), 12},  {Value(U"1"), 15}, {Value(U"d"), 8},
+      {Value(U"e"), 10}, {Value(2.0), 14},
+  };
+  // Then enough new keys, with a repeat of an early number key, for the index
+  // to grow again.
+  for (long i = 0; i < 30; ++i) {
+    const std::string digits = std::to_string(i);
+    sets.emplace_back(Value(U"k" + std::u32string(digits.begin(), digits.end())), 16 + i);
+    members.emplace_back(sets.back());
+  }
+  sets.emplace_back(Value(Integer(2)), 46);
+  members[9].second = 46;  // the member whose key is 2.0
+
+  const std::size_t all = sets.size();
+  for (const std::size_t reserved :
+       {std::size_t{0}, std::size_t{1}, std::size_t{8}, std::size_t{9}, all}) {
+    Object object;
+    object.reserve(reserved);
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+      object.set(sets[i].first, Value(Integer(sets[i].second)));
+      for (std::size_t j = 0; j <= i; ++j) {
+        const Value* found = object.find(sets[j].first);
+        ASSERT_NE(found, nullptr) << "reserved " << reserved << ", set " << i << ", key " << j;
+      }
+      ASSERT_EQ(*object.find(sets[i].first), Value(Integer(sets[i].second)))
+          << "reserved " << reserved << ", set " << i;
+    }
+    ASSERT_EQ(object.size(), members.size()) << "reserved " << reserved;
+    for (std::size_t m = 0; m < members.size(); ++m) {
+      const Member& member = object.members()[m];
+      EXPECT_EQ(member.key, members[m].first) << "reserved " << reserved << ", member " << m;
+      EXPECT_EQ(member.value, Value(Integer(members[m].second)))
+          << "reserved " << reserved << ", member " << m;
+    }
+    for (const Value& absent : {Value(U"z"), Value(3.0), Value(Integer(5)), Value(U"2")})
+      EXPECT_EQ(object.find(absent), nullptr) << "reserved " << reserved;
+    EXPECT_EQ(Object(object), object);
+  }
+}
+
 TEST(ValueEquality, DoublesCompareBySignAndNaNsAreEqual) {
   EXPECT_EQ(Value(std::nan("")), Value(-std::nan("")));
   EXPECT_NE(Value(0.0), Value(-0.0));
