@@ -96,11 +96,36 @@ bool any_needs_escape(std::span<const Unit> text) {
   return any != 0;
 }
 
+// The end of a string's text: its closing quotation mark, and for an
+// object's key the ": " after it.
+constexpr std::string_view kStringEnd = "\"";
+constexpr std::string_view kKeyEnd = "\": ";
+
+std::string_view string_end(bool key) { return key ? kKeyEnd : kStringEnd; }
+
+template <class Sink>
+void put_ascii(Sink& out, std::string_view text) {
+  out.put_units(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+}
+
+// A string between its quotation marks (with ": " after a key) when none of
+// its units needs an escape, else nothing and false; for sinks with no faster
+// way, and apart from the faster ones so that those stay small.
+template <class Sink, class Unit>
+[[gnu::noinline]] bool put_plain_string(Sink& out, std::span<const Unit> text, bool key) {
+  if (any_needs_escape(text)) return false;
+  out.put(U'"');
+  out.put_units(text.data(), text.size());
+  put_ascii(out, string_end(key));
+  return true;
+}
+
 // Where the writer puts the text. Each sink takes code points one at a time
-// or as runs of units of any width, each unit one code point, a string's
-// units when none needs an escape (put_plain_units, else nothing and false),
-// and line breaks with their indentation. A line feed comes only through line_break: strings
-// hold none unescaped, and no other text holds one.
+// or as runs of units of any width, each unit one code point; a string whole,
+// as put_plain_string writes it, when none of its units needs an escape
+// (put_whole_string, else nothing and false); and line breaks with their
+// indentation, each after a "," or not. A line feed comes only through
+// line_break: strings hold none unescaped, and no other text holds one.
 
 // The text as code points. Reserved ahead, so appending never moves it.
 class CodePoints {
@@ -119,39 +144,23 @@ class CodePoints {
       for (std::size_t i = 0; i < count; ++i) to[i] = units[i];
     }
   }
-  // A line feed and `indent` spaces, copied from a line start that grows to
-  // the deepest indentation met.
-  void line_break(std::size_t indent) {
-    if (line_start_.size() < indent + 1) line_start_.resize(indent + 1, U' ');
-    text_.append(line_start_.data(), indent + 1);
+  // A "," when `comma`, a line feed and `indent` spaces, copied from a line
+  // start ",\n  ..." that grows to the deepest indentation met.
+  void line_break(std::size_t indent, bool comma) {
+    if (line_start_.size() < indent + 2) line_start_.resize(indent + 2, U' ');
+    const std::size_t skip = comma ? 0 : 1;
+    text_.append(line_start_.data() + skip, indent + 2 - skip);
   }
   template <class Unit>
-  bool put_plain_units(std::span<const Unit> text) {
-    if (any_needs_escape(text)) return false;
-    put_units(text.data(), text.size());
-    return true;
+  bool put_whole_string(std::span<const Unit> text, bool key) {
+    return put_plain_string(*this, text, key);
   }
   std::u32string take() { return std::move(text_); }
 
  private:
   std::u32string text_;
-  std::u32string line_start_ = U"\n";
+  std::u32string line_start_ = U",\n";
 };
-
-// Code points U+0000..U+00FF as UTF-16LE units: nothing to check, and blocks
-// of a fixed length that the compiler widens many units at a time.
-void widen_to_utf16le(char* __restrict to, const unsigned char* __restrict from, std::size_t count) {
-  constexpr std::size_t kBlock = 16;
-  auto widen = [to, from](std::size_t i) {
-    to[2 * i] = static_cast<char>(from[i]);
-    to[2 * i + 1] = 0;
-  };
-  std::size_t i = 0;
-  for (; i + kBlock <= count; i += kBlock) {
-    for (std::size_t j = 0; j < kBlock; ++j) widen(i + j);
-  }
-  for (; i < count; ++i) widen(i);
-}
 
 // Whether a code point can be encoded in UTF-16: not a surrogate, not beyond
 // U+10FFFF.
@@ -168,35 +177,60 @@ class Encodability {
       for (std::size_t i = 0; i < count; ++i) encodable_ &= utf16_encodable(units[i]);
     }
   }
+  // Escapes are ASCII, so whether a string needs any does not matter here:
+  // every string is taken whole.
   template <class Unit>
-  bool put_plain_units(std::span<const Unit> text) {
-    if (any_needs_escape(text)) return false;
+  bool put_whole_string(std::span<const Unit> text, bool) {
     put_units(text.data(), text.size());
     return true;
   }
-  void line_break(std::size_t) {}
+  void line_break(std::size_t, bool) {}
   bool encodable() const { return encodable_; }
 
  private:
   bool encodable_ = true;
 };
 
-// widen_to_utf16le, and whether no unit needs an escape; when one does, the
-// units written are not to be used.
-bool widen_unless_escape(char* __restrict to, const unsigned char* __restrict from, std::size_t count) {
-  constexpr std::size_t kBlock = 16;
-  unsigned any = 0;
-  auto widen = [to, from, &any](std::size_t i) {
-    any |= needs_escape(from[i]);
-    to[2 * i] = static_cast<char>(from[i]);
-    to[2 * i + 1] = 0;
-  };
-  std::size_t i = 0;
-  for (; i + kBlock <= count; i += kBlock) {
-    for (std::size_t j = 0; j < kBlock; ++j) widen(i + j);
+// Widens exactly N one-byte units (code points U+0000..U+00FF) to UTF-16LE
+// and marks in `flags` the positions whose unit needs an escape. A fixed
+// length, so the compiler turns the loop into a few vector operations;
+// inlined, so that the flags stay in a register.
+template <std::size_t N>
+[[gnu::always_inline]] inline void widen_block(char* __restrict to, const unsigned char* __restrict from,
+                 unsigned char* __restrict flags) {
+  for (std::size_t j = 0; j < N; ++j) {
+    flags[j] |= needs_escape(from[j]);
+    to[2 * j] = static_cast<char>(from[j]);
+    to[2 * j + 1] = 0;
   }
-  for (; i < count; ++i) widen(i);
-  return any == 0;
+}
+
+// Widens `count` one-byte units to UTF-16LE and tells whether none needs an
+// escape; when one does, the units written are not to be used. Whole blocks
+// of 16, 8 or 4 units; a length that is not a multiple of the block ends with
+// a block that overlaps the one before it, writing some units twice, so a
+// short string takes no loop over single units. Only strings of 0 to 3
+// units do.
+bool widen_unless_escape(char* __restrict to, const unsigned char* __restrict from, std::size_t count) {
+  // One flag per block position, ORed together once at the end.
+  alignas(16) unsigned char flags[16] = {};
+  if (count >= 16) {
+    for (std::size_t i = 0; i + 16 < count; i += 16) widen_block<16>(to + 2 * i, from + i, flags);
+    widen_block<16>(to + 2 * (count - 16), from + count - 16, flags);
+  } else if (count >= 8) {
+    widen_block<8>(to, from, flags);
+    widen_block<8>(to + 2 * (count - 8), from + count - 8, flags);
+  } else if (count >= 4) {
+    widen_block<4>(to, from, flags);
+    widen_block<4>(to + 2 * (count - 4), from + count - 4, flags);
+  } else {
+    for (std::size_t i = 0; i < count; ++i) widen_block<1>(to + 2 * i, from + i, flags);
+  }
+  std::uint64_t low = 0;
+  std::uint64_t high = 0;
+  std::memcpy(&low, flags, 8);
+  std::memcpy(&high, flags + 8, 8);
+  return (low | high) == 0;
 }
 
 // The text in the manifest file's form, as manifest_file_bytes would encode
@@ -208,21 +242,21 @@ bool widen_unless_escape(char* __restrict to, const unsigned char* __restrict fr
 template <class Output>
 class FileBytes {
  public:
-  explicit FileBytes(Output output) : output_(std::move(output)), block_(new char[kBlockSize]) {
+  explicit FileBytes(Output output)
+      : output_(std::move(output)), block_(new char[kBlockSize + kOvershoot]) {
     put(0xFEFF);
   }
 
   void put(char32_t c) {
-    if (block_end() - p_ < kMostBytesPerCodePoint) flush();
+    if (room() < kMostBytesPerCodePoint) flush();
     encode(c);
   }
   template <class Unit>
   void put_units(const Unit* units, std::size_t count) {
     for (;;) {
-      const std::size_t n =
-          std::min(count, static_cast<std::size_t>(block_end() - p_) / kMostBytesPerCodePoint);
+      const std::size_t n = std::min(count, room() / kMostBytesPerCodePoint);
       if constexpr (sizeof(Unit) == 1) {
-        widen_to_utf16le(p_, units, n);
+        widen_unless_escape(p_, units, n);
         p_ += 2 * n;
       } else {
         for (std::size_t i = 0; i < n; ++i) encode(units[i]);
@@ -234,34 +268,40 @@ class FileBytes {
     }
   }
   template <class Unit>
-  bool put_plain_units(std::span<const Unit> text) {
+  bool put_whole_string(std::span<const Unit> text, bool key) {
     if constexpr (sizeof(Unit) == 1) {
-      // Most strings: widened while they are checked, in one pass.
-      if (text.size() <= kBlockSize / 2) {
-        if (static_cast<std::size_t>(block_end() - p_) < 2 * text.size()) flush();
-        if (!widen_unless_escape(p_, text.data(), text.size())) return false;
-        p_ += 2 * text.size();
+      // Most strings: the opening quotation mark, the units widened while
+      // they are checked, and the end copied whole, after one room check.
+      // Written through a local pointer, which the byte stores cannot
+      // change, so that p_ is loaded and stored once.
+      const std::size_t size = 2 * (1 + text.size()) + sizeof kEncodedKeyEnd;
+      if (size <= kBlockSize) {
+        if (room() < size) flush();
+        char* p = p_;
+        if (!widen_unless_escape(p + 2, text.data(), text.size())) return false;
+        p[0] = '"';
+        p[1] = 0;
+        p += 2 + 2 * text.size();
+        std::memcpy(p, kEncodedKeyEnd, sizeof kEncodedKeyEnd);
+        p_ = p + 2 * string_end(key).size();
         return true;
       }
     }
-    if (any_needs_escape(text)) return false;
-    put_units(text.data(), text.size());
-    return true;
+    return put_plain_string(*this, text, key);
   }
-  // CR LF and `indent` spaces, copied from an encoded line start that grows
-  // to the deepest indentation met.
-  void line_break(std::size_t indent) {
-    const std::size_t size = 4 + 2 * indent;
-    while (line_start_.size() < size) line_start_.append(" \0", 2);
-    if (static_cast<std::size_t>(block_end() - p_) < size) {
-      flush();
-      if (size > kBlockSize) {
-        output_(std::string_view(line_start_).substr(0, size));
-        return;
-      }
+  // A "," when `comma`, CR LF and `indent` spaces, copied from an encoded
+  // line start ",\r\n  ..." that grows to the deepest indentation met. Copied
+  // in pieces of kOvershoot bytes, the last of which may run past the line
+  // break: the block and the line start have room for that, and what it
+  // writes beyond the line break is written over next.
+  void line_break(std::size_t indent, bool comma) {
+    const std::size_t skip = comma ? 0 : 2;
+    const std::size_t size = 6 + 2 * indent - skip;
+    if (room() < size || line_start_.size() < 6 + 2 * indent + kOvershoot) {
+      rare_line_break(indent, skip, size);
+      return;
     }
-    std::memcpy(p_, line_start_.data(), size);
-    p_ += size;
+    copy_line_start(line_start_.data() + skip, size);
   }
   // Hands over what is left; false when a code point could not be encoded.
   bool finish() {
@@ -271,11 +311,37 @@ class FileBytes {
 
  private:
   // A surrogate pair.
-  static constexpr std::ptrdiff_t kMostBytesPerCodePoint = 4;
+  static constexpr std::size_t kMostBytesPerCodePoint = 4;
   static constexpr std::size_t kBlockSize = 256 * 1024;
+  // How far past the end of the block a fixed-length copy may write.
+  static constexpr std::size_t kOvershoot = 16;
+  // The end of a key, UTF-16LE; a string's end is its first unit.
+  static constexpr char kEncodedKeyEnd[] = {'"', 0, ':', 0, ' ', 0};
 
-  const char* block_end() const { return block_.get() + kBlockSize; }
-  void flush() {
+  std::size_t room() const {
+    return static_cast<std::size_t>(block_.get() + kBlockSize - p_);
+  }
+  void copy_line_start(const char* from, std::size_t size) {
+    char* const p = p_;
+    for (std::size_t i = 0; i < size; i += kOvershoot) std::memcpy(p + i, from + i, kOvershoot);
+    p_ = p + size;
+  }
+  // A line break for which the line start must grow or the block be handed
+  // over first; apart, so that the common one stays small.
+  [[gnu::noinline]] void rare_line_break(std::size_t indent, std::size_t skip, std::size_t size) {
+    while (line_start_.size() < 6 + 2 * indent + kOvershoot) line_start_.append(" \0", 2);
+    const char* const from = line_start_.data() + skip;
+    if (room() < size) {
+      flush();
+      if (size > kBlockSize) {
+        output_(std::string_view(from, size));
+        return;
+      }
+    }
+    copy_line_start(from, size);
+  }
+  // Apart, so that the writing around the rare call stays small.
+  [[gnu::noinline]] void flush() {
     if (p_ != block_.get()) output_(std::string_view(block_.get(), static_cast<std::size_t>(p_ - block_.get())));
     p_ = block_.get();
   }
@@ -297,16 +363,11 @@ class FileBytes {
   }
 
   Output output_;
-  std::string line_start_ = std::string("\r\0\n\0", 4);
+  std::string line_start_ = std::string(",\0\r\0\n\0", 6);
   std::unique_ptr<char[]> block_;
   char* p_ = block_.get();
   bool encodable_ = true;
 };
-
-template <class Sink>
-void put_ascii(Sink& out, std::string_view text) {
-  out.put_units(reinterpret_cast<const unsigned char*>(text.data()), text.size());
-}
 
 // Writes the decimal digits of `z`, with "-" when negative, as ASCII into
 // `out`. Small values avoid GMP's string conversion.
@@ -388,14 +449,12 @@ void double_ascii(double d, std::string& out) {
   }
 }
 
+// A string that needs an escape, or that the sink did not take whole;
+// apart, so that the common case stays small.
 template <class Sink, class Unit>
-void put_string_units(Sink& out, std::span<const Unit> text) {
+[[gnu::noinline]] void put_escaped_string_units(Sink& out, std::span<const Unit> text, bool key) {
   static constexpr char kHexDigits[] = "0123456789abcdef";
   out.put(U'"');
-  if (out.put_plain_units(text)) {
-    out.put(U'"');
-    return;
-  }
   std::size_t run_start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char32_t c = text[i];
@@ -433,12 +492,18 @@ void put_string_units(Sink& out, std::span<const Unit> text) {
     }
   }
   out.put_units(text.data() + run_start, text.size() - run_start);
-  out.put(U'"');
+  put_ascii(out, string_end(key));
+}
+
+// A string's text, and a key's ": " after it when `key`.
+template <class Sink, class Unit>
+void put_string_units(Sink& out, std::span<const Unit> text, bool key) {
+  if (!out.put_whole_string(text, key)) put_escaped_string_units(out, text, key);
 }
 
 template <class Sink>
-void put_string(Sink& out, const String& text) {
-  text.visit([&out](auto units) { put_string_units(out, units); });
+void put_string(Sink& out, const String& text, bool key = false) {
+  text.visit([&out, key](auto units) { put_string_units(out, units, key); });
 }
 
 // The longest number form of a double ("-2.2250738585072014e-308") and of an
@@ -527,7 +592,7 @@ class Writer {
       const std::size_t count = top.array != nullptr ? top.array->size() : top.object->size();
       if (top.next == count) {
         const bool is_array = top.array != nullptr;
-        line_break(top.level);
+        line_break(top.level, false);
         out_.put(is_array ? U']' : U'}');
         open_.pop_back();
         continue;
@@ -537,15 +602,12 @@ class Writer {
       const Value* child = nullptr;
       if (top.array != nullptr) {
         child = &(*top.array)[index];
-        if (index > 0) out_.put(U',');
-        line_break(child_level);
+        line_break(child_level, index > 0);
       } else {
         const Member& member = top.object->members()[index];
         child = &member.value;
-        if (index > 0) out_.put(U',');
-        line_break(child_level);
+        line_break(child_level, index > 0);
         write_key(member.key);
-        put_ascii(out_, ": ");
       }
       // May push a new container; `top` is not used after this.
       write_value(*child, child_level);
@@ -553,14 +615,15 @@ class Writer {
   }
 
  private:
-  // A line feed and the indentation of `level`.
-  void line_break(std::size_t level) { out_.line_break(kIndentWidth * level); }
+  // A "," when `comma`, a line feed and the indentation of `level`.
+  void line_break(std::size_t level, bool comma) { out_.line_break(kIndentWidth * level, comma); }
 
-  // Object keys are strings, integers, doubles or exact decimals (Object
-  // refuses any other kind); the exact decimal is the one that fails.
+  // A key and the ": " after it. Object keys are strings, integers, doubles
+  // or exact decimals (Object refuses any other kind); the exact decimal is
+  // the one that fails.
   void write_key(const Value& key) {
     if (const auto* s = std::get_if<String>(&key.storage())) {
-      put_string(out_, *s);
+      put_string(out_, *s, true);
       return;
     }
     if (const auto* d = std::get_if<double>(&key.storage())) {
@@ -573,7 +636,7 @@ class Writer {
     // Number texts hold nothing that needs an escape.
     out_.put(U'"');
     put_ascii(out_, scratch_);
-    out_.put(U'"');
+    put_ascii(out_, kKeyEnd);
   }
 
   // Writes a scalar or an empty container whole; opens a container that holds
