@@ -194,7 +194,7 @@ class Encodability {
 // Widens exactly N one-byte units (code points U+0000..U+00FF) to UTF-16LE
 // and marks in `flags` the positions whose unit needs an escape. A fixed
 // length, so the compiler turns the loop into a few vector operations;
-// inlined, so that the flags stay in a register.
+// inlined, so that the flags stay in registers.
 template <std::size_t N>
 [[gnu::always_inline]] inline void widen_block(char* __restrict to, const unsigned char* __restrict from,
                  unsigned char* __restrict flags) {
@@ -210,8 +210,9 @@ template <std::size_t N>
 // of 16, 8 or 4 units; a length that is not a multiple of the block ends with
 // a block that overlaps the one before it, writing some units twice, so a
 // short string takes no loop over single units. Only strings of 0 to 3
-// units do.
-bool widen_unless_escape(char* __restrict to, const unsigned char* __restrict from, std::size_t count) {
+// units do. Inlined, as most strings are short and the call would cost as
+// much as the widening.
+[[gnu::always_inline]] inline bool widen_unless_escape(char* __restrict to, const unsigned char* __restrict from, std::size_t count) {
   // One flag per block position, ORed together once at the end.
   alignas(16) unsigned char flags[16] = {};
   if (count >= 16) {
@@ -273,10 +274,9 @@ class FileBytes {
       // Most strings: the opening quotation mark, the units widened while
       // they are checked, and the end copied whole, after one room check.
       // Written through a local pointer, which the byte stores cannot
-      // change, so that p_ is loaded and stored once.
-      const std::size_t size = 2 * (1 + text.size()) + sizeof kEncodedKeyEnd;
-      if (size <= kBlockSize) {
-        if (room() < size) flush();
+      // change, so that p_ is loaded and stored once; no call on this way,
+      // so that it saves no registers.
+      if (whole_string_size(text.size()) <= room()) {
         char* p = p_;
         if (!widen_unless_escape(p + 2, text.data(), text.size())) return false;
         p[0] = '"';
@@ -287,7 +287,7 @@ class FileBytes {
         return true;
       }
     }
-    return put_plain_string(*this, text, key);
+    return put_whole_string_slowly(text, key);
   }
   // A "," when `comma`, CR LF and `indent` spaces, copied from an encoded
   // line start ",\r\n  ..." that grows to the deepest indentation met. Copied
@@ -313,17 +313,38 @@ class FileBytes {
   // A surrogate pair.
   static constexpr std::size_t kMostBytesPerCodePoint = 4;
   static constexpr std::size_t kBlockSize = 256 * 1024;
-  // How far past the end of the block a fixed-length copy may write.
-  static constexpr std::size_t kOvershoot = 16;
+  // How far past the end of the block a fixed-length copy may write: the
+  // length of a line break's pieces, which covers most line breaks at once.
+  static constexpr std::size_t kOvershoot = 32;
   // The end of a key, UTF-16LE; a string's end is its first unit.
   static constexpr char kEncodedKeyEnd[] = {'"', 0, ':', 0, ' ', 0};
 
-  std::size_t room() const {
-    return static_cast<std::size_t>(block_.get() + kBlockSize - p_);
+  std::size_t room() const { return static_cast<std::size_t>(end_ - p_); }
+  // The room that put_whole_string takes for a one-byte string of `count`
+  // units, whole end included.
+  static std::size_t whole_string_size(std::size_t count) {
+    return 2 * (1 + count) + sizeof kEncodedKeyEnd;
+  }
+  // A string that put_whole_string does not write on its fast way: a
+  // one-byte string that fits an empty block after the block is handed
+  // over, any other through put_plain_string.
+  template <class Unit>
+  [[gnu::noinline]] bool put_whole_string_slowly(std::span<const Unit> text, bool key) {
+    if constexpr (sizeof(Unit) == 1) {
+      if (whole_string_size(text.size()) <= kBlockSize) {
+        flush();
+        return put_whole_string(text, key);
+      }
+    }
+    return put_plain_string(*this, text, key);
   }
   void copy_line_start(const char* from, std::size_t size) {
     char* const p = p_;
-    for (std::size_t i = 0; i < size; i += kOvershoot) std::memcpy(p + i, from + i, kOvershoot);
+    std::size_t i = 0;
+    do {
+      std::memcpy(p + i, from + i, kOvershoot);
+      i += kOvershoot;
+    } while (i < size);
     p_ = p + size;
   }
   // A line break for which the line start must grow or the block be handed
@@ -366,6 +387,7 @@ class FileBytes {
   std::string line_start_ = std::string(",\0\r\0\n\0", 6);
   std::unique_ptr<char[]> block_;
   char* p_ = block_.get();
+  const char* const end_ = block_.get() + kBlockSize;
   bool encodable_ = true;
 };
 
@@ -495,9 +517,10 @@ template <class Sink, class Unit>
   put_ascii(out, string_end(key));
 }
 
-// A string's text, and a key's ": " after it when `key`.
+// A string's text, and a key's ": " after it when `key`. Inlined, so that
+// the writer calls the sink's fast way straight.
 template <class Sink, class Unit>
-void put_string_units(Sink& out, std::span<const Unit> text, bool key) {
+[[gnu::always_inline]] inline void put_string_units(Sink& out, std::span<const Unit> text, bool key) {
   if (!out.put_whole_string(text, key)) put_escaped_string_units(out, text, key);
 }
 
@@ -570,11 +593,13 @@ std::size_t estimated_length(const Value& root, std::size_t line_feed_length) {
   return total;
 }
 
-// An object or array that holds something and is open in the text: the next
-// member or element to write and the nesting level of the container itself.
+// An object or array that holds something and is open in the text: its
+// elements or members and their count, taken once when it is opened, the
+// next one to write and the nesting level of the container itself.
 struct OpenContainer {
-  const Array* array;  // exactly one of array and object is set
-  const Object* object;
+  const Value* elements;  // exactly one of elements and members is set
+  const Member* members;
+  std::size_t count;
   std::size_t next;
   std::size_t level;
 };
@@ -589,9 +614,8 @@ class Writer {
     write_value(root, 0);
     while (!open_.empty()) {
       OpenContainer& top = open_.back();
-      const std::size_t count = top.array != nullptr ? top.array->size() : top.object->size();
-      if (top.next == count) {
-        const bool is_array = top.array != nullptr;
+      if (top.next == top.count) {
+        const bool is_array = top.elements != nullptr;
         line_break(top.level, false);
         out_.put(is_array ? U']' : U'}');
         open_.pop_back();
@@ -600,11 +624,11 @@ class Writer {
       const std::size_t index = top.next++;
       const std::size_t child_level = top.level + 1;
       const Value* child = nullptr;
-      if (top.array != nullptr) {
-        child = &(*top.array)[index];
+      if (top.elements != nullptr) {
+        child = &top.elements[index];
         line_break(child_level, index > 0);
       } else {
-        const Member& member = top.object->members()[index];
+        const Member& member = top.members[index];
         child = &member.value;
         line_break(child_level, index > 0);
         write_key(member.key);
@@ -650,14 +674,15 @@ class Writer {
         put_ascii(out_, "{}");
       } else {
         out_.put(U'{');
-        open_.push_back(OpenContainer{nullptr, object, 0, level});
+        const auto& members = object->members();
+        open_.push_back(OpenContainer{nullptr, members.data(), members.size(), 0, level});
       }
     } else if (const auto* array = std::get_if<Array>(&v)) {
       if (array->empty()) {
         put_ascii(out_, "[]");
       } else {
         out_.put(U'[');
-        open_.push_back(OpenContainer{array, nullptr, 0, level});
+        open_.push_back(OpenContainer{array->data(), nullptr, array->size(), 0, level});
       }
     } else if (const auto* z = std::get_if<Integer>(&v)) {
       integer_ascii(*z, scratch_);
