@@ -191,18 +191,55 @@ class Encodability {
   bool encodable_ = true;
 };
 
-// Widens exactly N one-byte units (code points U+0000..U+00FF) to UTF-16LE
-// and marks in `flags` the positions whose unit needs an escape. A fixed
-// length, so the compiler turns the loop into a few vector operations;
-// inlined, so that the flags stay in registers.
+// The helpers of widen_unless_escape, for a fixed number N of one-byte units
+// (code points U+0000..U+00FF), so that the compiler turns each loop into a
+// few vector operations; inlined, so that their values stay in registers.
+
+// Widens N units to UTF-16LE.
 template <std::size_t N>
-[[gnu::always_inline]] inline void widen_block(char* __restrict to, const unsigned char* __restrict from,
-                 unsigned char* __restrict flags) {
+[[gnu::always_inline]] inline void widen_block(char* __restrict to, const unsigned char* __restrict from) {
   for (std::size_t j = 0; j < N; ++j) {
-    flags[j] |= needs_escape(from[j]);
     to[2 * j] = static_cast<char>(from[j]);
     to[2 * j + 1] = 0;
   }
+}
+
+// Marks in `flags` the positions of the N units that need an escape.
+template <std::size_t N>
+[[gnu::always_inline]] inline void mark_escapes(const unsigned char* __restrict from,
+                                                unsigned char* __restrict flags) {
+  for (std::size_t j = 0; j < N; ++j) flags[j] |= needs_escape(from[j]);
+}
+
+// Whether none of N flags, N a multiple of 8, is set.
+template <std::size_t N>
+[[gnu::always_inline]] inline bool none_marked(const unsigned char* flags) {
+  std::uint64_t any = 0;
+  for (std::size_t j = 0; j < N; j += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, flags + j, 8);
+    any |= word;
+  }
+  return any == 0;
+}
+
+// Widens `count` units, N <= count <= 2N, as its first N and its last N,
+// which overlap unless count is 2N, and tells whether none needs an escape.
+// The two are gathered first, so that they are widened and checked as one
+// block of 2N units.
+template <std::size_t N>
+[[gnu::always_inline]] inline bool widen_ends_unless_escape(char* __restrict to, const unsigned char* __restrict from,
+                                                            std::size_t count) {
+  unsigned char ends[2 * N];
+  std::memcpy(ends, from, N);
+  std::memcpy(ends + N, from + count - N, N);
+  char wide[4 * N];
+  widen_block<2 * N>(wide, ends);
+  std::memcpy(to, wide, 2 * N);
+  std::memcpy(to + 2 * (count - N), wide + 2 * N, 2 * N);
+  unsigned char flags[2 * N] = {};
+  mark_escapes<2 * N>(ends, flags);
+  return none_marked<2 * N>(flags);
 }
 
 // Widens `count` one-byte units to UTF-16LE and tells whether none needs an
@@ -212,26 +249,27 @@ template <std::size_t N>
 // short string takes no loop over single units. Only strings of 0 to 3
 // units do. Inlined, as most strings are short and the call would cost as
 // much as the widening.
-[[gnu::always_inline]] inline bool widen_unless_escape(char* __restrict to, const unsigned char* __restrict from, std::size_t count) {
-  // One flag per block position, ORed together once at the end.
-  alignas(16) unsigned char flags[16] = {};
+[[gnu::always_inline]] inline bool widen_unless_escape(char* __restrict to, const unsigned char* __restrict from,
+                                                       std::size_t count) {
   if (count >= 16) {
-    for (std::size_t i = 0; i + 16 < count; i += 16) widen_block<16>(to + 2 * i, from + i, flags);
-    widen_block<16>(to + 2 * (count - 16), from + count - 16, flags);
-  } else if (count >= 8) {
-    widen_block<8>(to, from, flags);
-    widen_block<8>(to + 2 * (count - 8), from + count - 8, flags);
-  } else if (count >= 4) {
-    widen_block<4>(to, from, flags);
-    widen_block<4>(to + 2 * (count - 4), from + count - 4, flags);
-  } else {
-    for (std::size_t i = 0; i < count; ++i) widen_block<1>(to + 2 * i, from + i, flags);
+    // One flag per block position, ORed together once at the end.
+    unsigned char flags[16] = {};
+    for (std::size_t i = 0; i + 16 < count; i += 16) {
+      widen_block<16>(to + 2 * i, from + i);
+      mark_escapes<16>(from + i, flags);
+    }
+    widen_block<16>(to + 2 * (count - 16), from + count - 16);
+    mark_escapes<16>(from + count - 16, flags);
+    return none_marked<16>(flags);
   }
-  std::uint64_t low = 0;
-  std::uint64_t high = 0;
-  std::memcpy(&low, flags, 8);
-  std::memcpy(&high, flags + 8, 8);
-  return (low | high) == 0;
+  if (count >= 8) return widen_ends_unless_escape<8>(to, from, count);
+  if (count >= 4) return widen_ends_unless_escape<4>(to, from, count);
+  unsigned char flags[8] = {};
+  for (std::size_t i = 0; i < count; ++i) {
+    widen_block<1>(to + 2 * i, from + i);
+    mark_escapes<1>(from + i, flags + i);
+  }
+  return none_marked<8>(flags);
 }
 
 // The text in the manifest file's form, as manifest_file_bytes would encode
