@@ -509,8 +509,7 @@ void double_ascii(double d, std::string& out) {
   }
 }
 
-// A string that needs an escape, or that the sink did not take whole;
-// apart, so that the common case stays small.
+// A string that needs an escape; apart, so that the common case stays small.
 template <class Sink, class Unit>
 [[gnu::noinline]] void put_escaped_string_units(Sink& out, std::span<const Unit> text, bool key) {
   static constexpr char kHexDigits[] = "0123456789abcdef";
@@ -702,8 +701,9 @@ class Writer {
   }
 
   // Writes a scalar or an empty container whole; opens a container that holds
-  // something, to be filled by the loop in run().
-  void write_value(const Value& value, std::size_t level) {
+  // something, to be filled by the loop in run(). Inlined there, as it runs
+  // once per value.
+  [[gnu::always_inline]] void write_value(const Value& value, std::size_t level) {
     const Value::Storage& v = value.storage();
     if (const auto* s = std::get_if<String>(&v)) {
       put_string(out_, *s);
