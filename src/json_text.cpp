@@ -243,12 +243,12 @@ template <std::size_t N>
 }
 
 // Widens `count` one-byte units to UTF-16LE and tells whether none needs an
-// escape; when one does, the units written are not to be used. Whole blocks
-// of 16, 8 or 4 units; a length that is not a multiple of the block ends with
-// a block that overlaps the one before it, writing some units twice, so a
-// short string takes no loop over single units. Only strings of 0 to 3
-// units do. Inlined, as most strings are short and the call would cost as
-// much as the widening.
+// escape; when one does, the units written are not to be used. 16 units or
+// more in blocks of 16, the last one overlapping the one before it when the
+// length is not a multiple of 16 (the units written twice are the same); 4
+// to 15 units as their first and last 4 or 8. So only strings of 0 to 3
+// units take a loop over single units. Inlined, as most strings are short
+// and the call would cost as much as the widening.
 [[gnu::always_inline]] inline bool widen_unless_escape(char* __restrict to, const unsigned char* __restrict from,
                                                        std::size_t count) {
   if (count >= 16) {
@@ -295,6 +295,7 @@ class FileBytes {
     for (;;) {
       const std::size_t n = std::min(count, room() / kMostBytesPerCodePoint);
       if constexpr (sizeof(Unit) == 1) {
+        // Only the widening is wanted here, not the escape test.
         widen_unless_escape(p_, units, n);
         p_ += 2 * n;
       } else {
