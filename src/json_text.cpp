@@ -96,11 +96,36 @@ bool any_needs_escape(std::span<const Unit> text) {
   return any != 0;
 }
 
+// The end of a string's text: its closing quotation mark, and for an
+// object's key the ": " after it.
+constexpr std::string_view kStringEnd = "\"";
+constexpr std::string_view kKeyEnd = "\": ";
+
+std::string_view string_end(bool key) { return key ? kKeyEnd : kStringEnd; }
+
+template <class Sink>
+void put_ascii(Sink& out, std::string_view text) {
+  out.put_units(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+}
+
+// A string between its quotation marks (with ": " after a key) when none of
+// its units needs an escape, else nothing and false; for sinks with no faster
+// way, and apart from the faster ones so that those stay small.
+template <class Sink, class Unit>
+[[gnu::noinline]] bool put_plain_string(Sink& out, std::span<const Unit> text, bool key) {
+  if (any_needs_escape(text)) return false;
+  out.put(U'"');
+  out.put_units(text.data(), text.size());
+  put_ascii(out, string_end(key));
+  return true;
+}
+
 // Where the writer puts the text. Each sink takes code points one at a time
-// or as runs of units of any width, each unit one code point, a string's
-// units when none needs an escape (put_plain_units, else nothing and false),
-// and line breaks with their indentation. A line feed comes only through line_break: strings
-// hold none unescaped, and no other text holds one.
+// or as runs of units of any width, each unit one code point; a string whole,
+// as put_plain_string writes it, when none of its units needs an escape
+// (put_whole_string, else nothing and false); and line breaks with their
+// indentation, each after a "," or not. A line feed comes only through
+// line_break: strings hold none unescaped, and no other text holds one.
 
 // The text as code points. Reserved ahead, so appending never moves it.
 class CodePoints {
@@ -119,39 +144,23 @@ class CodePoints {
       for (std::size_t i = 0; i < count; ++i) to[i] = units[i];
     }
   }
-  // A line feed and `indent` spaces, copied from a line start that grows to
-  // the deepest indentation met.
-  void line_break(std::size_t indent) {
-    if (line_start_.size() < indent + 1) line_start_.resize(indent + 1, U' ');
-    text_.append(line_start_.data(), indent + 1);
+  // A "," when `comma`, a line feed and `indent` spaces, copied from a line
+  // start ",\n  ..." that grows to the deepest indentation met.
+  void line_break(std::size_t indent, bool comma) {
+    if (line_start_.size() < indent + 2) line_start_.resize(indent + 2, U' ');
+    const std::size_t skip = comma ? 0 : 1;
+    text_.append(line_start_.data() + skip, indent + 2 - skip);
   }
   template <class Unit>
-  bool put_plain_units(std::span<const Unit> text) {
-    if (any_needs_escape(text)) return false;
-    put_units(text.data(), text.size());
-    return true;
+  bool put_whole_string(std::span<const Unit> text, bool key) {
+    return put_plain_string(*this, text, key);
   }
   std::u32string take() { return std::move(text_); }
 
  private:
   std::u32string text_;
-  std::u32string line_start_ = U"\n";
+  std::u32string line_start_ = U",\n";
 };
-
-// Code points U+0000..U+00FF as UTF-16LE units: nothing to check, and blocks
-// of a fixed length that the compiler widens many units at a time.
-void widen_to_utf16le(char* __restrict to, const unsigned char* __restrict from, std::size_t count) {
-  constexpr std::size_t kBlock = 16;
-  auto widen = [to, from](std::size_t i) {
-    to[2 * i] = static_cast<char>(from[i]);
-    to[2 * i + 1] = 0;
-  };
-  std::size_t i = 0;
-  for (; i + kBlock <= count; i += kBlock) {
-    for (std::size_t j = 0; j < kBlock; ++j) widen(i + j);
-  }
-  for (; i < count; ++i) widen(i);
-}
 
 // Whether a code point can be encoded in UTF-16: not a surrogate, not beyond
 // U+10FFFF.
@@ -168,35 +177,99 @@ class Encodability {
       for (std::size_t i = 0; i < count; ++i) encodable_ &= utf16_encodable(units[i]);
     }
   }
+  // Escapes are ASCII, so whether a string needs any does not matter here:
+  // every string is taken whole.
   template <class Unit>
-  bool put_plain_units(std::span<const Unit> text) {
-    if (any_needs_escape(text)) return false;
+  bool put_whole_string(std::span<const Unit> text, bool) {
     put_units(text.data(), text.size());
     return true;
   }
-  void line_break(std::size_t) {}
+  void line_break(std::size_t, bool) {}
   bool encodable() const { return encodable_; }
 
  private:
   bool encodable_ = true;
 };
 
-// widen_to_utf16le, and whether no unit needs an escape; when one does, the
-// units written are not to be used.
-bool widen_unless_escape(char* __restrict to, const unsigned char* __restrict from, std::size_t count) {
-  constexpr std::size_t kBlock = 16;
-  unsigned any = 0;
-  auto widen = [to, from, &any](std::size_t i) {
-    any |= needs_escape(from[i]);
-    to[2 * i] = static_cast<char>(from[i]);
-    to[2 * i + 1] = 0;
-  };
-  std::size_t i = 0;
-  for (; i + kBlock <= count; i += kBlock) {
-    for (std::size_t j = 0; j < kBlock; ++j) widen(i + j);
+// The helpers of widen_unless_escape, for a fixed number N of one-byte units
+// (code points U+0000..U+00FF), so that the compiler turns each loop into a
+// few vector operations; inlined, so that their values stay in registers.
+
+// Widens N units to UTF-16LE.
+template <std::size_t N>
+[[gnu::always_inline]] inline void widen_block(char* __restrict to, const unsigned char* __restrict from) {
+  for (std::size_t j = 0; j < N; ++j) {
+    to[2 * j] = static_cast<char>(from[j]);
+    to[2 * j + 1] = 0;
   }
-  for (; i < count; ++i) widen(i);
+}
+
+// Marks in `flags` the positions of the N units that need an escape.
+template <std::size_t N>
+[[gnu::always_inline]] inline void mark_escapes(const unsigned char* __restrict from,
+                                                unsigned char* __restrict flags) {
+  for (std::size_t j = 0; j < N; ++j) flags[j] |= needs_escape(from[j]);
+}
+
+// Whether none of N flags, N a multiple of 8, is set.
+template <std::size_t N>
+[[gnu::always_inline]] inline bool none_marked(const unsigned char* flags) {
+  std::uint64_t any = 0;
+  for (std::size_t j = 0; j < N; j += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, flags + j, 8);
+    any |= word;
+  }
   return any == 0;
+}
+
+// Widens `count` units, N <= count <= 2N, as its first N and its last N,
+// which overlap unless count is 2N, and tells whether none needs an escape.
+// The two are gathered first, so that they are widened and checked as one
+// block of 2N units.
+template <std::size_t N>
+[[gnu::always_inline]] inline bool widen_ends_unless_escape(char* __restrict to, const unsigned char* __restrict from,
+                                                            std::size_t count) {
+  unsigned char ends[2 * N];
+  std::memcpy(ends, from, N);
+  std::memcpy(ends + N, from + count - N, N);
+  char wide[4 * N];
+  widen_block<2 * N>(wide, ends);
+  std::memcpy(to, wide, 2 * N);
+  std::memcpy(to + 2 * (count - N), wide + 2 * N, 2 * N);
+  unsigned char flags[2 * N] = {};
+  mark_escapes<2 * N>(ends, flags);
+  return none_marked<2 * N>(flags);
+}
+
+// Widens `count` one-byte units to UTF-16LE and tells whether none needs an
+// escape; when one does, the units written are not to be used. 16 units or
+// more in blocks of 16, the last one overlapping the one before it when the
+// length is not a multiple of 16 (the units written twice are the same); 4
+// to 15 units as their first and last 4 or 8. So only strings of 0 to 3
+// units take a loop over single units. Inlined, as most strings are short
+// and the call would cost as much as the widening.
+[[gnu::always_inline]] inline bool widen_unless_escape(char* __restrict to, const unsigned char* __restrict from,
+                                                       std::size_t count) {
+  if (count >= 16) {
+    // One flag per block position, ORed together once at the end.
+    unsigned char flags[16] = {};
+    for (std::size_t i = 0; i + 16 < count; i += 16) {
+      widen_block<16>(to + 2 * i, from + i);
+      mark_escapes<16>(from + i, flags);
+    }
+    widen_block<16>(to + 2 * (count - 16), from + count - 16);
+    mark_escapes<16>(from + count - 16, flags);
+    return none_marked<16>(flags);
+  }
+  if (count >= 8) return widen_ends_unless_escape<8>(to, from, count);
+  if (count >= 4) return widen_ends_unless_escape<4>(to, from, count);
+  unsigned char flags[8] = {};
+  for (std::size_t i = 0; i < count; ++i) {
+    widen_block<1>(to + 2 * i, from + i);
+    mark_escapes<1>(from + i, flags + i);
+  }
+  return none_marked<8>(flags);
 }
 
 // The text in the manifest file's form, as manifest_file_bytes would encode
@@ -208,21 +281,22 @@ bool widen_unless_escape(char* __restrict to, const unsigned char* __restrict fr
 template <class Output>
 class FileBytes {
  public:
-  explicit FileBytes(Output output) : output_(std::move(output)), block_(new char[kBlockSize]) {
+  explicit FileBytes(Output output)
+      : output_(std::move(output)), block_(new char[kBlockSize + kOvershoot]) {
     put(0xFEFF);
   }
 
   void put(char32_t c) {
-    if (block_end() - p_ < kMostBytesPerCodePoint) flush();
+    if (room() < kMostBytesPerCodePoint) flush();
     encode(c);
   }
   template <class Unit>
   void put_units(const Unit* units, std::size_t count) {
     for (;;) {
-      const std::size_t n =
-          std::min(count, static_cast<std::size_t>(block_end() - p_) / kMostBytesPerCodePoint);
+      const std::size_t n = std::min(count, room() / kMostBytesPerCodePoint);
       if constexpr (sizeof(Unit) == 1) {
-        widen_to_utf16le(p_, units, n);
+        // Only the widening is wanted here, not the escape test.
+        widen_unless_escape(p_, units, n);
         p_ += 2 * n;
       } else {
         for (std::size_t i = 0; i < n; ++i) encode(units[i]);
@@ -234,34 +308,39 @@ class FileBytes {
     }
   }
   template <class Unit>
-  bool put_plain_units(std::span<const Unit> text) {
+  bool put_whole_string(std::span<const Unit> text, bool key) {
     if constexpr (sizeof(Unit) == 1) {
-      // Most strings: widened while they are checked, in one pass.
-      if (text.size() <= kBlockSize / 2) {
-        if (static_cast<std::size_t>(block_end() - p_) < 2 * text.size()) flush();
-        if (!widen_unless_escape(p_, text.data(), text.size())) return false;
-        p_ += 2 * text.size();
+      // Most strings: the opening quotation mark, the units widened while
+      // they are checked, and the end copied whole, after one room check.
+      // Written through a local pointer, which the byte stores cannot
+      // change, so that p_ is loaded and stored once; no call on this way,
+      // so that it saves no registers.
+      if (whole_string_size(text.size()) <= room()) {
+        char* p = p_;
+        if (!widen_unless_escape(p + 2, text.data(), text.size())) return false;
+        p[0] = '"';
+        p[1] = 0;
+        p += 2 + 2 * text.size();
+        std::memcpy(p, kEncodedKeyEnd, sizeof kEncodedKeyEnd);
+        p_ = p + 2 * string_end(key).size();
         return true;
       }
     }
-    if (any_needs_escape(text)) return false;
-    put_units(text.data(), text.size());
-    return true;
+    return put_whole_string_slowly(text, key);
   }
-  // CR LF and `indent` spaces, copied from an encoded line start that grows
-  // to the deepest indentation met.
-  void line_break(std::size_t indent) {
-    const std::size_t size = 4 + 2 * indent;
-    while (line_start_.size() < size) line_start_.append(" \0", 2);
-    if (static_cast<std::size_t>(block_end() - p_) < size) {
-      flush();
-      if (size > kBlockSize) {
-        output_(std::string_view(line_start_).substr(0, size));
-        return;
-      }
+  // A "," when `comma`, CR LF and `indent` spaces, copied from an encoded
+  // line start ",\r\n  ..." that grows to the deepest indentation met. Copied
+  // in pieces of kOvershoot bytes, the last of which may run past the line
+  // break: the block and the line start have room for that, and what it
+  // writes beyond the line break is written over next.
+  void line_break(std::size_t indent, bool comma) {
+    const std::size_t skip = comma ? 0 : 2;
+    const std::size_t size = 6 + 2 * indent - skip;
+    if (room() < size || line_start_.size() < 6 + 2 * indent + kOvershoot) {
+      rare_line_break(indent, skip, size);
+      return;
     }
-    std::memcpy(p_, line_start_.data(), size);
-    p_ += size;
+    copy_line_start(line_start_.data() + skip, size);
   }
   // Hands over what is left; false when a code point could not be encoded.
   bool finish() {
@@ -271,11 +350,58 @@ class FileBytes {
 
  private:
   // A surrogate pair.
-  static constexpr std::ptrdiff_t kMostBytesPerCodePoint = 4;
+  static constexpr std::size_t kMostBytesPerCodePoint = 4;
   static constexpr std::size_t kBlockSize = 256 * 1024;
+  // How far past the end of the block a fixed-length copy may write: the
+  // length of a line break's pieces, which covers most line breaks at once.
+  static constexpr std::size_t kOvershoot = 32;
+  // The end of a key, UTF-16LE; a string's end is its first unit.
+  static constexpr char kEncodedKeyEnd[] = {'"', 0, ':', 0, ' ', 0};
 
-  const char* block_end() const { return block_.get() + kBlockSize; }
-  void flush() {
+  std::size_t room() const { return static_cast<std::size_t>(end_ - p_); }
+  // The room that put_whole_string takes for a one-byte string of `count`
+  // units, whole end included.
+  static std::size_t whole_string_size(std::size_t count) {
+    return 2 * (1 + count) + sizeof kEncodedKeyEnd;
+  }
+  // A string that put_whole_string does not write on its fast way: a
+  // one-byte string that fits an empty block after the block is handed
+  // over, any other through put_plain_string.
+  template <class Unit>
+  [[gnu::noinline]] bool put_whole_string_slowly(std::span<const Unit> text, bool key) {
+    if constexpr (sizeof(Unit) == 1) {
+      if (whole_string_size(text.size()) <= kBlockSize) {
+        flush();
+        return put_whole_string(text, key);
+      }
+    }
+    return put_plain_string(*this, text, key);
+  }
+  void copy_line_start(const char* from, std::size_t size) {
+    char* const p = p_;
+    std::size_t i = 0;
+    do {
+      std::memcpy(p + i, from + i, kOvershoot);
+      i += kOvershoot;
+    } while (i < size);
+    p_ = p + size;
+  }
+  // A line break for which the line start must grow or the block be handed
+  // over first; apart, so that the common one stays small.
+  [[gnu::noinline]] void rare_line_break(std::size_t indent, std::size_t skip, std::size_t size) {
+    while (line_start_.size() < 6 + 2 * indent + kOvershoot) line_start_.append(" \0", 2);
+    const char* const from = line_start_.data() + skip;
+    if (room() < size) {
+      flush();
+      if (size > kBlockSize) {
+        output_(std::string_view(from, size));
+        return;
+      }
+    }
+    copy_line_start(from, size);
+  }
+  // Apart, so that the writing around the rare call stays small.
+  [[gnu::noinline]] void flush() {
     if (p_ != block_.get()) output_(std::string_view(block_.get(), static_cast<std::size_t>(p_ - block_.get())));
     p_ = block_.get();
   }
@@ -297,16 +423,12 @@ class FileBytes {
   }
 
   Output output_;
-  std::string line_start_ = std::string("\r\0\n\0", 4);
+  std::string line_start_ = std::string(",\0\r\0\n\0", 6);
   std::unique_ptr<char[]> block_;
   char* p_ = block_.get();
+  const char* const end_ = block_.get() + kBlockSize;
   bool encodable_ = true;
 };
-
-template <class Sink>
-void put_ascii(Sink& out, std::string_view text) {
-  out.put_units(reinterpret_cast<const unsigned char*>(text.data()), text.size());
-}
 
 // Writes the decimal digits of `z`, with "-" when negative, as ASCII into
 // `out`. Small values avoid GMP's string conversion.
@@ -388,14 +510,11 @@ void double_ascii(double d, std::string& out) {
   }
 }
 
+// A string that needs an escape; apart, so that the common case stays small.
 template <class Sink, class Unit>
-void put_string_units(Sink& out, std::span<const Unit> text) {
+[[gnu::noinline]] void put_escaped_string_units(Sink& out, std::span<const Unit> text, bool key) {
   static constexpr char kHexDigits[] = "0123456789abcdef";
   out.put(U'"');
-  if (out.put_plain_units(text)) {
-    out.put(U'"');
-    return;
-  }
   std::size_t run_start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char32_t c = text[i];
@@ -433,12 +552,19 @@ void put_string_units(Sink& out, std::span<const Unit> text) {
     }
   }
   out.put_units(text.data() + run_start, text.size() - run_start);
-  out.put(U'"');
+  put_ascii(out, string_end(key));
+}
+
+// A string's text, and a key's ": " after it when `key`. Inlined, so that
+// the writer calls the sink's fast way straight.
+template <class Sink, class Unit>
+[[gnu::always_inline]] inline void put_string_units(Sink& out, std::span<const Unit> text, bool key) {
+  if (!out.put_whole_string(text, key)) put_escaped_string_units(out, text, key);
 }
 
 template <class Sink>
-void put_string(Sink& out, const String& text) {
-  text.visit([&out](auto units) { put_string_units(out, units); });
+void put_string(Sink& out, const String& text, bool key = false) {
+  text.visit([&out, key](auto units) { put_string_units(out, units, key); });
 }
 
 // The longest number form of a double ("-2.2250738585072014e-308") and of an
@@ -505,11 +631,13 @@ std::size_t estimated_length(const Value& root, std::size_t line_feed_length) {
   return total;
 }
 
-// An object or array that holds something and is open in the text: the next
-// member or element to write and the nesting level of the container itself.
+// An object or array that holds something and is open in the text: its
+// elements or members and their count, taken once when it is opened, the
+// next one to write and the nesting level of the container itself.
 struct OpenContainer {
-  const Array* array;  // exactly one of array and object is set
-  const Object* object;
+  const Value* elements;  // exactly one of elements and members is set
+  const Member* members;
+  std::size_t count;
   std::size_t next;
   std::size_t level;
 };
@@ -524,10 +652,9 @@ class Writer {
     write_value(root, 0);
     while (!open_.empty()) {
       OpenContainer& top = open_.back();
-      const std::size_t count = top.array != nullptr ? top.array->size() : top.object->size();
-      if (top.next == count) {
-        const bool is_array = top.array != nullptr;
-        line_break(top.level);
+      if (top.next == top.count) {
+        const bool is_array = top.elements != nullptr;
+        line_break(top.level, false);
         out_.put(is_array ? U']' : U'}');
         open_.pop_back();
         continue;
@@ -535,17 +662,14 @@ class Writer {
       const std::size_t index = top.next++;
       const std::size_t child_level = top.level + 1;
       const Value* child = nullptr;
-      if (top.array != nullptr) {
-        child = &(*top.array)[index];
-        if (index > 0) out_.put(U',');
-        line_break(child_level);
+      if (top.elements != nullptr) {
+        child = &top.elements[index];
+        line_break(child_level, index > 0);
       } else {
-        const Member& member = top.object->members()[index];
+        const Member& member = top.members[index];
         child = &member.value;
-        if (index > 0) out_.put(U',');
-        line_break(child_level);
+        line_break(child_level, index > 0);
         write_key(member.key);
-        put_ascii(out_, ": ");
       }
       // May push a new container; `top` is not used after this.
       write_value(*child, child_level);
@@ -553,14 +677,15 @@ class Writer {
   }
 
  private:
-  // A line feed and the indentation of `level`.
-  void line_break(std::size_t level) { out_.line_break(kIndentWidth * level); }
+  // A "," when `comma`, a line feed and the indentation of `level`.
+  void line_break(std::size_t level, bool comma) { out_.line_break(kIndentWidth * level, comma); }
 
-  // Object keys are strings, integers, doubles or exact decimals (Object
-  // refuses any other kind); the exact decimal is the one that fails.
+  // A key and the ": " after it. Object keys are strings, integers, doubles
+  // or exact decimals (Object refuses any other kind); the exact decimal is
+  // the one that fails.
   void write_key(const Value& key) {
     if (const auto* s = std::get_if<String>(&key.storage())) {
-      put_string(out_, *s);
+      put_string(out_, *s, true);
       return;
     }
     if (const auto* d = std::get_if<double>(&key.storage())) {
@@ -573,12 +698,13 @@ class Writer {
     // Number texts hold nothing that needs an escape.
     out_.put(U'"');
     put_ascii(out_, scratch_);
-    out_.put(U'"');
+    put_ascii(out_, kKeyEnd);
   }
 
   // Writes a scalar or an empty container whole; opens a container that holds
-  // something, to be filled by the loop in run().
-  void write_value(const Value& value, std::size_t level) {
+  // something, to be filled by the loop in run(). Inlined there, as it runs
+  // once per value.
+  [[gnu::always_inline]] void write_value(const Value& value, std::size_t level) {
     const Value::Storage& v = value.storage();
     if (const auto* s = std::get_if<String>(&v)) {
       put_string(out_, *s);
@@ -587,14 +713,15 @@ class Writer {
         put_ascii(out_, "{}");
       } else {
         out_.put(U'{');
-        open_.push_back(OpenContainer{nullptr, object, 0, level});
+        const auto& members = object->members();
+        open_.push_back(OpenContainer{nullptr, members.data(), members.size(), 0, level});
       }
     } else if (const auto* array = std::get_if<Array>(&v)) {
       if (array->empty()) {
         put_ascii(out_, "[]");
       } else {
         out_.put(U'[');
-        open_.push_back(OpenContainer{array, nullptr, 0, level});
+        open_.push_back(OpenContainer{array->data(), nullptr, array->size(), 0, level});
       }
     } else if (const auto* z = std::get_if<Integer>(&v)) {
       integer_ascii(*z, scratch_);

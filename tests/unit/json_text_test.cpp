@@ -228,6 +228,28 @@ TEST(JsonTextLayout, VeryDeepTreeIsWrittenWhole) {
   EXPECT_EQ(text.back(), U']');
 }
 
+// The file bytes are handed over in chunks of 256 KiB: strings of every short
+// length, some of them escaped, and line breaks at depths up to 40 cross many
+// chunk boundaries, and the chunks still make up the bytes of the text.
+TEST(JsonTextLayout, TextOfManyChunks) {
+  Array entries;
+  for (int i = 0; i < 800; ++i) {
+    std::u32string text(static_cast<std::size_t>(i % 41), static_cast<char32_t>(U'a' + i % 26));
+    if (i % 7 == 0 && !text.empty()) text[text.size() / 2] = U'"';
+    Value value(text);
+    for (int level = 0; level < i % 40; ++level) {
+      Array array;
+      array.push_back(std::move(value));
+      value = Value(std::move(array));
+    }
+    entries.push_back(std::move(value));
+  }
+  const Value tree(std::move(entries));
+  const std::u32string text = to_json_text(tree);
+  EXPECT_GT(2 * text.size(), 4u * 256 * 1024);
+  expect_same_file_bytes(tree, text);
+}
+
 TEST(JsonTextStrings, EscapesOnlyQuoteBackslashAndControls) {
   const std::vector<std::pair<std::u32string, std::u32string>> cases = {
       {U"\"", U"\\\""},
@@ -262,6 +284,37 @@ TEST(JsonTextStrings, EscapesOnlyQuoteBackslashAndControls) {
   for (const auto& [raw, escaped] : cases) {
     EXPECT_EQ(to_json_text(Value(raw)), U"\"" + escaped + U"\"") << to_utf8(escaped);
     expect_same_file_bytes(Value(raw), U"\"" + escaped + U"\"");
+  }
+}
+
+// One-byte strings are widened in blocks of 4, 8 and 16 units, a length
+// between two block sizes as two blocks that overlap: every length around
+// those sizes, with no special unit or one at the first, a middle or the
+// last position, as a value and as a key. The units around it differ, so
+// that a block written at a wrong place shows.
+TEST(JsonTextStrings, EscapesAtBlockEdgesOfEveryLength) {
+  const std::vector<std::pair<char32_t, std::u32string>> specials = {
+      {U'"', U"\\\""},    {U'\\', U"\\\\"}, {U'\0', U"\\u0000"},
+      {U'\x1f', U"\\u001f"}, {U' ', U" "},    {U'\xff', U"\xff"},
+  };
+  for (std::size_t length = 0; length <= 49; ++length) {
+    std::u32string plain;
+    for (std::size_t i = 0; i < length; ++i) plain += static_cast<char32_t>(U'a' + i % 26);
+    std::vector<std::pair<std::u32string, std::u32string>> cases = {{plain, plain}};
+    for (const std::size_t at : {std::size_t{0}, length / 2, length - 1}) {
+      if (at >= length) continue;
+      for (const auto& [unit, escaped] : specials) {
+        std::u32string raw = plain;
+        raw[at] = unit;
+        cases.emplace_back(raw, plain.substr(0, at) + escaped + plain.substr(at + 1));
+      }
+    }
+    for (const auto& [raw, escaped] : cases) {
+      const std::string quoted = "\"" + to_utf8(escaped) + "\"";
+      EXPECT_EQ(text_of(Value(raw)), quoted) << quoted;
+      EXPECT_EQ(text_of(object({{Value(raw), Value(raw)}})), "{\n  " + quoted + ": " + quoted + "\n}")
+          << quoted;
+    }
   }
 }
 
