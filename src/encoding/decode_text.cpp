@@ -28,10 +28,20 @@ constexpr std::string_view kUtf32BeLabel = "utf-32-be";
 
 // UTF-16 and UTF-32 by their mark: the mark sets the order and is removed;
 // without one the text is read little-endian from the first byte.
+struct Utf16Form {
+  std::size_t skip;
+  ByteOrder order;
+  std::string_view label;
+};
+
+Utf16Form utf16_form(std::string_view bytes) {
+  if (bytes.starts_with(kUtf16BeMark)) return {2, ByteOrder::kBig, kUtf16BeLabel};
+  return {bytes.starts_with(kUtf16LeMark) ? 2u : 0u, ByteOrder::kLittle, kUtf16LeLabel};
+}
+
 std::u32string decode_utf16_marked(std::string_view bytes) {
-  if (bytes.starts_with(kUtf16BeMark)) return decode_utf16(bytes, 2, ByteOrder::kBig, kUtf16BeLabel);
-  const std::size_t skip = bytes.starts_with(kUtf16LeMark) ? 2 : 0;
-  return decode_utf16(bytes, skip, ByteOrder::kLittle, kUtf16LeLabel);
+  const Utf16Form form = utf16_form(bytes);
+  return decode_utf16(bytes, form.skip, form.order, form.label);
 }
 
 std::u32string decode_utf32_marked(std::string_view bytes) {
@@ -70,6 +80,14 @@ Text decode_text_with(std::string_view name, std::string_view bytes) {
       return decode_utf8_text(bytes, bytes.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0);
     case CodecKind::kSingleByte:
       return decode_single_byte_text(*codec, bytes);
+    case CodecKind::kUtf16: {
+      const Utf16Form form = utf16_form(bytes);
+      return decode_utf16_text(bytes, form.skip, form.order, form.label);
+    }
+    case CodecKind::kUtf16Le:
+      return decode_utf16_text(bytes, 0, ByteOrder::kLittle, codec->label);
+    case CodecKind::kUtf16Be:
+      return decode_utf16_text(bytes, 0, ByteOrder::kBig, codec->label);
     default:
       return Text::wide(decode_with(name, bytes));
   }

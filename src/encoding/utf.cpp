@@ -3,6 +3,7 @@
 // time while they can, since descriptor text is mostly ASCII.
 #include "encoding/utf.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -217,6 +218,29 @@ std::u32string decode_utf16(std::string_view bytes, std::size_t skip, ByteOrder 
   }
   text.resize(static_cast<std::size_t>(out - text.data()));
   return text;
+}
+
+Text decode_utf16_text(std::string_view bytes, std::size_t skip, ByteOrder order,
+                       std::string_view label) {
+  // An odd byte count is a failure, which decode_utf16 reports.
+  if ((bytes.size() - skip) % 2 == 0) {
+    const std::size_t units = (bytes.size() - skip) / 2;
+    std::unique_ptr<unsigned char[]> narrow(new unsigned char[units]);
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data()) + skip;
+    const std::size_t low = order == ByteOrder::kLittle ? 0 : 1;
+    // Block by block, so that a text that needs wider units stops early.
+    constexpr std::size_t kBlock = 256;
+    unsigned char high_bits = 0;
+    for (std::size_t start = 0; start < units && high_bits == 0; start += kBlock) {
+      const std::size_t end = std::min(units, start + kBlock);
+      for (std::size_t u = start; u < end; ++u) {
+        narrow[u] = in[2 * u + low];
+        high_bits |= in[2 * u + 1 - low];
+      }
+    }
+    if (high_bits == 0) return Text::narrow(std::move(narrow), units);
+  }
+  return Text::wide(decode_utf16(bytes, skip, order, label));
 }
 
 std::u32string decode_utf32(std::string_view bytes, std::size_t skip, ByteOrder order,

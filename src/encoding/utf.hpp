@@ -32,6 +32,12 @@ bool is_well_formed_utf8(std::string_view bytes);
 std::u32string decode_utf16(std::string_view bytes, std::size_t skip, ByteOrder order,
                             std::string_view label);
 
+/// decode_utf16 as a Text: one byte per code point when every unit is below
+/// U+0100 (then none is a surrogate), else the code points of decode_utf16,
+/// its failures included.
+Text decode_utf16_text(std::string_view bytes, std::size_t skip, ByteOrder order,
+                       std::string_view label);
+
 /// Decodes bytes[skip..] as UTF-32 in `order`.
 std::u32string decode_utf32(std::string_view bytes, std::size_t skip, ByteOrder order,
                             std::string_view label);

@@ -132,6 +132,10 @@ TEST_P(NarrowText, SameAsFourByteDecoding) {
         return decode_ascii(c.bytes);
       case CodecKind::kSingleByte:
         return decode_single_byte(*codec, c.bytes);
+      case CodecKind::kUtf16:
+      case CodecKind::kUtf16Le:
+      case CodecKind::kUtf16Be:
+        return decode_with(std::string_view(label), c.bytes);
       default:
         return decode_utf8(c.bytes, skip);
     }
@@ -156,6 +160,14 @@ std::string times(std::string_view unit, int count) {
 
 const std::string kLong = times("abcdefgh", 125) + "xyz";  // past many eight-byte strides
 const std::string kLatin = times("\xC3\xA9", 300);         // U+00E9, two bytes each
+
+// Code points below U+0100, given one per byte, as UTF-16 units.
+std::string utf16(std::string_view one_byte, bool big_endian = false) {
+  std::string out;
+  for (char c : one_byte) out += big_endian ? std::string{'\0', c} : std::string{c, '\0'};
+  return out;
+}
+const std::string kLatinUnits = utf16(times("\xE9\xFF\x80", 100));
 
 const NarrowCase kNarrowCases[] = {
     {"utf-8: ASCII", kLong, true},
@@ -184,6 +196,17 @@ const NarrowCase kNarrowCases[] = {
     {"WINDOWS-1252: unassigned byte after a prefix", kLong + "\xE9\x81", false},
     {"WINDOWS-1252: unassigned after a wide character", kLong + "\x80\x81", false},
     {"WINDOWS-1251: wide at the start", "\xC0" + kLong, false},
+    {"UTF-16: little-endian mark, Latin-1", "\xFF\xFE" + kLatinUnits + utf16(kLong), true},
+    {"UTF-16: big-endian mark", "\xFE\xFF" + utf16(kLong + "\xE9", true), true},
+    {"UTF-16: no mark reads little-endian", utf16(kLong), true},
+    {"UTF-16: only the mark", "\xFF\xFE", true},
+    {"UTF-16: U+0100 after a prefix", "\xFF\xFE" + utf16(kLong) + std::string("\x00\x01", 2), false},
+    {"UTF-16: big-endian, U+0100 at the start", "\xFE\xFF" + std::string("\x01\x00", 2) + utf16(kLong, true), false},
+    {"UTF-16: a surrogate pair", utf16(kLong) + "\x3D\xD8\x00\xDE", false},
+    {"UTF-16: a lone low surrogate", utf16(kLong) + std::string("\x00\xDC", 2) + utf16("a"), false},
+    {"UTF-16: an odd byte at the end", "\xFF\xFE" + utf16(kLong) + "a", false},
+    {"UTF-16LE: a mark is text", "\xFF\xFE" + utf16("ab"), false},
+    {"UTF-16BE: Latin-1", utf16(times("\xE9z", 50), true), true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, NarrowText, ::testing::ValuesIn(kNarrowCases));
