@@ -179,16 +179,16 @@ int open_retrying(const std::string& os, int flags, mode_t mode = 0) {
 class PosixFileSystem final : public FileSystem {
  public:
   std::vector<FolderEntry> list_folder(const std::u32string& path) override {
-    // The folder is read with getdents64 into one buffer, rather than through
-    // opendir: that would also query the folder's attributes and allocate a
-    // stream for each of the two listings of every folder.
+    // The folder is read with Linux's getdents64 into one buffer, rather than
+    // through opendir: that would also query the folder's attributes and
+    // allocate a stream for each of the two listings of every folder.
     const std::string os = os_path(path);
     const int fd = open_retrying(os, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) fail(errno, path);
     const ScopedDescriptor folder(fd);
     std::vector<FolderEntry> entries;
     for (;;) {
-      const ssize_t n = ::getdents64(fd, listing_buffer_.get(), kListingChunk);
+      const ssize_t n = ::getdents64(folder.get(), listing_buffer_.get(), kListingChunk);
       if (n < 0) {
         if (errno == EINTR) continue;
         fail(errno, path);
