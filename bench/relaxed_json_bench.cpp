@@ -71,10 +71,11 @@ std::pair<std::string, std::u32string> make_input(const benchmark::State& state)
   return {std::move(utf8), std::move(text)};
 }
 
-void BM_decode(benchmark::State& state) {
-  auto [utf8, text] = make_input(state);
+// Times decoding `input` alone: each tree is released outside the timing.
+template <typename Input>
+void time_decode(benchmark::State& state, const std::string& utf8, const Input& input) {
   for (auto _ : state) {
-    auto value = std::make_unique<um::Value>(um::relaxed_json::decode(text));
+    auto value = std::make_unique<um::Value>(um::relaxed_json::decode(input));
     benchmark::DoNotOptimize(value.get());
     state.PauseTiming();
     value.reset();
@@ -84,21 +85,17 @@ void BM_decode(benchmark::State& state) {
                           static_cast<int64_t>(utf8.size()));
 }
 
+void BM_decode(benchmark::State& state) {
+  auto [utf8, text] = make_input(state);
+  time_decode(state, utf8, text);
+}
+
 // BM_decode over the one-byte form of the same text (its code points are all
 // below U+0100), as the tool reads most descriptors.
 void BM_decode_narrow(benchmark::State& state) {
   auto [utf8, text] = make_input(state);
   const std::vector<unsigned char> units(text.begin(), text.end());
-  for (auto _ : state) {
-    auto value = std::make_unique<um::Value>(
-        um::relaxed_json::decode(std::span<const unsigned char>(units)));
-    benchmark::DoNotOptimize(value.get());
-    state.PauseTiming();
-    value.reset();
-    state.ResumeTiming();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(utf8.size()));
+  time_decode(state, utf8, std::span<const unsigned char>(units));
 }
 
 void BM_decode_and_release(benchmark::State& state) {
